@@ -1,0 +1,14 @@
+// Test binaries draw text, which needs a QGuiApplication; CTest's discovery runs
+// them at build time, with no display, so default to the offscreen platform.
+#include <QGuiApplication>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
