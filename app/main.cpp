@@ -1,6 +1,7 @@
 // Velmora: the program starts with its splash window and ends with its main window.
 
 #include "app/program.h"
+#include "platform/forms/session_end.h"
 #include "platform/gdi/font_engine.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
     QThreadPool::globalInstance()->setMaxThreadCount(1);
     platform::forms::Forms forms;
     forms.set_on_main_unloaded([] { QApplication::quit(); });
+    const platform::forms::SessionEnd session_end(forms);
     try {
         app::register_program(forms);
         forms["Form8"].Show();
