@@ -1,14 +1,23 @@
 // Velmora: the program starts with its splash window and ends with its main window.
 
 #include "app/program.h"
+#include "platform/forms/display_check.h"
+#include "platform/forms/session_end.h"
 #include "platform/gdi/font_engine.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QThreadPool>
 
+#include <cstdio>
+
 int main(int argc, char** argv)
 {
+    // Qt would abort without a display: say which one could not be opened instead.
+    if (const std::string problem = platform::forms::unopenable_display(argc, argv); !problem.empty()) {
+        std::fprintf(stderr, "velmora: no display could be opened: %s\n", problem.c_str());
+        return 1;
+    }
     // Beside the application's start, which mostly waits on the display.
     platform::prepare_fonts();
     QApplication application(argc, argv);
@@ -17,6 +26,7 @@ int main(int argc, char** argv)
     QThreadPool::globalInstance()->setMaxThreadCount(1);
     platform::forms::Forms forms;
     forms.set_on_main_unloaded([] { QApplication::quit(); });
+    const platform::forms::SessionEnd session_end(forms);
     try {
         app::register_program(forms);
         forms["Form8"].Show();

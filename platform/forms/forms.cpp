@@ -95,6 +95,18 @@ Picture decoded(const QByteArray& bytes)
     return StdPicture::from_bytes({reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())});
 }
 
+// Counts a handler as under way until it returns, however it returns.
+class HandlerRun {
+public:
+    explicit HandlerRun(int& running) : m_running(++running) {}
+    ~HandlerRun() { --m_running; }
+    HandlerRun(const HandlerRun&) = delete;
+    HandlerRun& operator=(const HandlerRun&) = delete;
+
+private:
+    int& m_running;
+};
+
 } // namespace
 
 Picture embedded_picture(const std::string& name)
@@ -297,18 +309,25 @@ void Form::Hide()
     m_widget->hide();
 }
 
-bool Form::Unload()
+bool Form::query_unload()
 {
-    if (m_unloaded)
-        return true;
     if (m_unloading)
         return false;
     m_unloading = true;
     int16_t cancel = 0;
-    if (m_unload_handler)
+    if (m_unload_handler) {
+        const HandlerRun run(m_forms.m_running_handlers);
         m_unload_handler(cancel);
+    }
     m_unloading = false;
-    if (cancel != 0)
+    return cancel == 0;
+}
+
+bool Form::Unload()
+{
+    if (m_unloaded)
+        return true;
+    if (!query_unload())
         return false;
     m_unloaded = true;
     for (auto& control : m_controls) {
@@ -361,8 +380,10 @@ void Form::raise(std::string_view handler_name)
         return;
     }
     auto it = m_handlers.find(handler_name);
-    if (it != m_handlers.end() && it->second)
+    if (it != m_handlers.end() && it->second) {
+        const HandlerRun run(m_forms.m_running_handlers);
         it->second();
+    }
 }
 
 Forms::Forms() : m_context(std::make_unique<QObject>())
@@ -438,15 +459,39 @@ void Forms::unloaded(Form& form)
         return;
     m_graveyard.push_back(std::move(it->second.loaded));
     after_handler(m_context.get(), [this] { collect(); });
-    if (form.Name() != m_main)
+    if (form.Name() == m_main)
+        end();
+}
+
+void Forms::end_session()
+{
+    // The main window first, as when the user leaves by it: it takes the others along. Before it
+    // is loaded (the splash's time) they go all the same.
+    if (auto it = m_entries.find(m_main); it != m_entries.end() && it->second.loaded)
+        it->second.loaded->Unload();
+    end();
+}
+
+// The program ends: the windows still loaded go, and nothing brings one back.
+void Forms::end()
+{
+    if (std::exchange(m_ended, true))
         return;
-    // The main window took the program with it: the others go, and nothing brings it back.
-    m_ended = true;
     for (auto& [name, entry] : m_entries)
         if (entry.loaded)
             entry.loaded->Unload();
     if (m_on_main_unloaded)
         m_on_main_unloaded();
+}
+
+void Forms::unload_without_display()
+{
+    if (std::exchange(m_display_gone, true))
+        return;
+    m_ended = true;
+    for (auto& [name, entry] : m_entries)
+        if (entry.loaded && !entry.loaded->unloaded())
+            entry.loaded->query_unload();
 }
 
 void Forms::collect()
@@ -465,6 +510,8 @@ void Forms::collect()
 int Forms::MsgBox(const std::string& prompt, int flags, const std::string& title)
 {
     const std::string caption = title.empty() ? app.Title : title;
+    if (m_display_gone)
+        return 1; // nowhere to show it: the handler goes on as if it were answered
     if (m_message_box_hook)
         return m_message_box_hook(prompt, flags, caption);
     QMessageBox box;

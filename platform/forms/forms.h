@@ -230,6 +230,8 @@ private:
     friend class Forms;
     template <typename T>
     T& find(std::string_view name);
+    // Runs Form_Unload; true when it lets the window go.
+    bool query_unload();
     void build(const WindowDefinition& definition);
     void build_menu(const ControlDefinition& definition, void* parent_menu);
     void order_tabs();
@@ -276,7 +278,17 @@ public:
     bool is_loaded(std::string_view name) const;
     // When the main window unloads, every other window goes too and the program ends.
     void set_main(std::string name) { m_main = std::move(name); }
+    // Called once, when the program ends.
     void set_on_main_unloaded(std::function<void()> callback) { m_on_main_unloaded = std::move(callback); }
+    // The desktop's session ends: every loaded window unloads with its handlers, the main window
+    // first, and the program ends as when the main window goes.
+    void end_session();
+    // The display has gone and the process is ending: each loaded window's Form_Unload runs, but
+    // no window is touched and no message box shows.
+    void unload_without_display();
+    bool ended() const { return m_ended; }
+    // A handler of the program is under way (it may wait in a message box).
+    bool handler_running() const { return m_running_handlers > 0; }
 
     App app;
     int MsgBox(const std::string& prompt, int flags, const std::string& title);
@@ -289,6 +301,7 @@ public:
 private:
     friend class Form;
     void unloaded(Form& form);
+    void end();
 
     struct Entry {
         DefinitionSource definition;
@@ -301,7 +314,9 @@ private:
     // Owns the deferred collection, so none outlives the run time.
     std::unique_ptr<QObject> m_context;
     std::string m_main;
-    bool m_ended = false; // the main window has gone
+    bool m_ended = false; // the main window or the session has gone
+    bool m_display_gone = false;
+    int m_running_handlers = 0;
     std::function<void()> m_on_main_unloaded;
     MessageBoxHook m_message_box_hook;
 };

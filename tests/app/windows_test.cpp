@@ -1,12 +1,17 @@
+#include "app/cregister.h"
 #include "app/main_window.h"
 #include "app/program.h"
 #include "button/ww.h"
 #include "platform/forms/form_widget.h"
+#include "platform/forms/session_end.h"
 #include "tests/services/registry_sandbox.h"
+#include "tests/support/eventually.h"
 
 #include <QApplication>
 #include <QString>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -119,6 +124,25 @@ TEST_F(ProgramTest, EachWayOutUnloadsTheMainWindowAndEndsTheProgram)
         EXPECT_FALSE(run.is_loaded("Form2"));
         run.collect();
     }
+}
+
+// A logout unloads the windows with their handlers: the main window keeps the site, the
+// search window the engine, both as typed and never saved before.
+TEST_F(ProgramTest, ALogoutSavesTheSiteAndTheEngineAsTyped)
+{
+    const platform::forms::SessionEnd session_end(forms);
+    forms["Form1"].Show();
+    forms["Form7"].Show();
+    forms["Form1"].text("Text1").set_Text("typed-before-logout.example");
+    forms["Form7"].combo("Combo1").set_Text("typed engine");
+    ::raise(SIGTERM);
+    ASSERT_TRUE(test_support::eventually([&] { return ended; }));
+    const std::string section = "\\Software\\Velmora\\Settings";
+    app::CRegister reg;
+    EXPECT_EQ(reg.REGGetSetting(platform::HKEY_LOCAL_MACHINE, section, "Site", "none"), "typed-before-logout.example");
+    EXPECT_EQ(reg.REGGetSetting(platform::HKEY_LOCAL_MACHINE, section, "Poisk", "none"), "typed engine");
+    EXPECT_FALSE(forms.is_loaded("Form1"));
+    EXPECT_FALSE(forms.is_loaded("Form7"));
 }
 
 // The buttons read their saved sets from the definitions.
