@@ -2,6 +2,7 @@
 
 #include "platform/forms/form_widget.h"
 #include "platform/forms/forms.h"
+#include "platform/forms/one_line_edit.h"
 #include "platform/forms/tooltip.h"
 #include "platform/forms/user_control_widget.h"
 
@@ -135,7 +136,7 @@ private:
     ClickTracker m_clicks {true};
 };
 
-using LineEdit = ClickingEdit<QLineEdit>;
+using LineEdit = ClickingEdit<OneLineEdit>;
 
 // The clipboard sees the text itself, its carriage returns included, both ways. Tab moves
 // on to the next control, as in a one-line box.
@@ -512,7 +513,7 @@ std::string OptionButton::Caption() const
 ComboBox::ComboBox(Form& form, const ControlDefinition& d) : Control(form, d)
 {
     auto* combo = new QComboBox(form.widget()->client());
-    combo->setEditable(true);
+    combo->setLineEdit(new OneLineEdit);
     // The edit field keeps what is typed, letter case and all, and the list stays the
     // definition's: no completion, and Enter adds nothing.
     combo->setCompleter(nullptr);
