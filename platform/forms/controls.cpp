@@ -23,6 +23,7 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include <climits>
 #include <cmath>
 #include <type_traits>
 #include <utility>
@@ -319,6 +320,9 @@ TextBox::TextBox(Form& form, const ControlDefinition& d) : Control(form, d), m_m
         QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [this] { raise("Change"); });
     } else {
         auto* edit = new LineEdit(parent, [this] { raise("Click"); });
+        // No maximum set holds as much as memory allows; Qt's default would cut at 32,767.
+        const int64_t max_length = d.integer("MaxLength");
+        edit->setMaxLength(max_length > 0 ? int(std::min<int64_t>(max_length, INT_MAX)) : INT_MAX);
         edit->setText(q(d.text("Text")));
         edit->setCursorPosition(0);
         edit->setReadOnly(d.boolean("Locked"));

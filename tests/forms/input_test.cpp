@@ -114,6 +114,14 @@ form Input
         TabIndex = 8
         Enabled = false
     end
+    textbox Text5
+        Left = 6000
+        Top = 600
+        Width = 1215
+        Height = 285
+        TabIndex = 9
+        MaxLength = 5
+    end
 end
 )";
 
@@ -477,6 +485,28 @@ TEST_F(InputTest, AOneLineBoxTakesWhatComesInUpToItsFirstLineBreak)
         }
     }
     form().on("Text1_Change", {});
+}
+
+// A box holds any length unless its definition sets a maximum, which holds against typing and
+// pasting alike.
+TEST_F(InputTest, ABoxHoldsAnyLengthUnlessItsDefinitionSetsAMaximum)
+{
+    show();
+    TextBox& box = form().text("Text1");
+    box.set_Text(std::string(100000, 's'));
+    EXPECT_EQ(box.Text().size(), 100000u);
+    box.set_Text("");
+    paste(Paste::CtrlV, edit_of(box), QString(50000, u'p'));
+    key(edit_of(box), Qt::Key_End);
+    type(edit_of(box), "x");
+    EXPECT_EQ(box.Text(), std::string(50000, 'p') + "x");
+
+    TextBox& limited = form().text("Text5");
+    type(edit_of(limited), "abcdefg");
+    EXPECT_EQ(limited.Text(), "abcde");
+    limited.set_Text("");
+    paste(Paste::CtrlV, edit_of(limited), "1234567");
+    EXPECT_EQ(limited.Text(), "12345");
 }
 
 } // namespace
