@@ -1,12 +1,13 @@
 // The standard controls of a window, each a thin face over its Qt widget.
 
+#include "platform/forms/classic_palette.h"
 #include "platform/forms/form_widget.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/one_line_edit.h"
+#include "platform/forms/option_widget.h"
 #include "platform/forms/tooltip.h"
 #include "platform/forms/user_control_widget.h"
 
-#include "platform/gdi/colour.h"
 #include "platform/gdi/font_engine.h"
 
 #include <QAction>
@@ -168,8 +169,7 @@ protected:
 
 QColor colour_of(int64_t ole)
 {
-    const COLORREF c = resolve_colour(OLE_COLOR(ole));
-    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+    return classic_colour(OLE_COLOR(ole));
 }
 
 StdFont font_of(const ControlDefinition& d)
@@ -476,7 +476,7 @@ void ImageArea::set_Picture(Picture picture)
 
 OptionButton::OptionButton(Form& form, const ControlDefinition& d) : Control(form, d)
 {
-    auto* button = new QRadioButton(q(d.text("Caption")), form.widget()->client());
+    auto* button = new OptionWidget(q(d.text("Caption")), form.widget()->client());
     attach(button, d);
     // One group per window: the run time's group is the client area's.
     auto* group = form.widget()->client()->findChild<QButtonGroup*>(QString(), Qt::FindDirectChildrenOnly);
