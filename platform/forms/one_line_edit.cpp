@@ -1,3 +1,4 @@
+// A one-line box's paste, middle-button paste, menu paste and drop: the first line of each.
 #include "platform/forms/one_line_edit.h"
 
 #include <QContextMenuEvent>
@@ -10,6 +11,9 @@
 
 namespace platform::forms {
 
+namespace {
+
+// `text` up to its first carriage return or line feed.
 QString first_line(const QString& text)
 {
     for (qsizetype i = 0; i < text.size(); ++i)
@@ -17,6 +21,8 @@ QString first_line(const QString& text)
             return text.left(i);
     return text;
 }
+
+} // namespace
 
 // As Qt's own paste, nothing changes when nothing comes and no selection is to go.
 void OneLineEdit::paste_from(QClipboard::Mode mode)
@@ -47,8 +53,10 @@ void OneLineEdit::mouseReleaseEvent(QMouseEvent* event)
         QLineEdit::mouseReleaseEvent(event);
         return;
     }
-    deselect();
-    paste_from(QClipboard::Selection);
+    if (!isReadOnly()) {
+        deselect();
+        paste_from(QClipboard::Selection);
+    }
     event->accept();
 }
 

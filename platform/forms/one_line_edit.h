@@ -4,7 +4,6 @@
 
 #include <QClipboard>
 #include <QLineEdit>
-#include <QString>
 
 namespace platform::forms {
 
@@ -21,8 +20,5 @@ protected:
 private:
     void paste_from(QClipboard::Mode mode);
 };
-
-// `text` up to its first carriage return or line feed.
-QString first_line(const QString& text);
 
 } // namespace platform::forms

@@ -1,3 +1,4 @@
+// The option button's own paint: the classic indicator, the caption beside it, the focus mark.
 #include "platform/forms/option_widget.h"
 
 #include "platform/forms/classic_palette.h"
