@@ -8,6 +8,9 @@
 // glibc's per-thread caches of freed blocks count as in use, and would move a row by some tens
 // of KB either way: the bench runs without them unless GLIBC_TUNABLES says otherwise.
 //
+// It runs offscreen unless QT_QPA_PLATFORM says otherwise. Under a display (xcb) the windows
+// also give their icons to the window system, and what Qt makes of an icon shows in the rows.
+//
 //     soak_bench [ITERATIONS] [ROW...]     ITERATIONS defaults to 1000; ROW picks rows by name
 
 #include "app/program.h"
@@ -191,8 +194,8 @@ int run(int iterations, const std::vector<std::string>& wanted)
 
         std::printf("heap in use after malloc_trim, growth per 1,000 iterations (%d iterations a row, after %d)\n",
                     iterations, warm_up_iterations);
-        std::printf("Qt's pixmap cache limit: %d KB; GLIBC_TUNABLES=%s\n", QPixmapCache::cacheLimit(),
-                    std::getenv("GLIBC_TUNABLES"));
+        std::printf("Qt's pixmap cache limit: %d KB; GLIBC_TUNABLES=%s; platform %s\n", QPixmapCache::cacheLimit(),
+                    std::getenv("GLIBC_TUNABLES"), qPrintable(QGuiApplication::platformName()));
         std::printf("%-8s %-48s %14s %14s\n", "row", "", "cache emptied", "cache kept");
         for (const Row& row : rows) {
             if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), row.name) == wanted.end())

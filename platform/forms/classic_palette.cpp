@@ -1,21 +1,16 @@
+// The classic system colours of the standard controls, as Qt palettes and colours.
 #include "platform/forms/classic_palette.h"
-
-#include "platform/gdi/colour.h"
 
 #include <array>
 #include <utility>
 
 namespace platform::forms {
 
-namespace {
-
-QColor system(OLE_COLOR colour)
+QColor classic_colour(OLE_COLOR colour)
 {
     const COLORREF c = resolve_colour(colour);
     return {GetRValue(c), GetGValue(c), GetBValue(c)};
 }
-
-} // namespace
 
 QPalette classic_palette()
 {
@@ -43,12 +38,12 @@ QPalette classic_palette()
     }};
     QPalette palette;
     for (const auto& [role, colour] : roles)
-        palette.setColor(role, system(colour)); // every group: an inactive window keeps its colours
-    palette.setColor(QPalette::LinkVisited, system(COLOR_HOTLIGHT));
+        palette.setColor(role, classic_colour(colour)); // every group: an inactive window keeps its colours
+    palette.setColor(QPalette::LinkVisited, classic_colour(COLOR_HOTLIGHT));
     // A disabled control greys its text and shows the face under it.
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(QPalette::Disabled, role, system(COLOR_GRAYTEXT));
-    palette.setColor(QPalette::Disabled, QPalette::Base, system(COLOR_BTNFACE));
+        palette.setColor(QPalette::Disabled, role, classic_colour(COLOR_GRAYTEXT));
+    palette.setColor(QPalette::Disabled, QPalette::Base, classic_colour(COLOR_BTNFACE));
     return palette;
 }
 

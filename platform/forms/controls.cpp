@@ -1,11 +1,13 @@
 // The standard controls of a window, each a thin face over its Qt widget.
 
+#include "platform/forms/classic_palette.h"
 #include "platform/forms/form_widget.h"
 #include "platform/forms/forms.h"
+#include "platform/forms/one_line_edit.h"
+#include "platform/forms/option_widget.h"
 #include "platform/forms/tooltip.h"
 #include "platform/forms/user_control_widget.h"
 
-#include "platform/gdi/colour.h"
 #include "platform/gdi/font_engine.h"
 
 #include <QAction>
@@ -22,6 +24,7 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include <climits>
 #include <cmath>
 #include <type_traits>
 #include <utility>
@@ -135,7 +138,7 @@ private:
     ClickTracker m_clicks {true};
 };
 
-using LineEdit = ClickingEdit<QLineEdit>;
+using LineEdit = ClickingEdit<OneLineEdit>;
 
 // The clipboard sees the text itself, its carriage returns included, both ways. Tab moves
 // on to the next control, as in a one-line box.
@@ -166,8 +169,7 @@ protected:
 
 QColor colour_of(int64_t ole)
 {
-    const COLORREF c = resolve_colour(OLE_COLOR(ole));
-    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+    return classic_colour(OLE_COLOR(ole));
 }
 
 StdFont font_of(const ControlDefinition& d)
@@ -318,6 +320,9 @@ TextBox::TextBox(Form& form, const ControlDefinition& d) : Control(form, d), m_m
         QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [this] { raise("Change"); });
     } else {
         auto* edit = new LineEdit(parent, [this] { raise("Click"); });
+        // No maximum set holds as much as memory allows; Qt's default would cut at 32,767.
+        const int64_t max_length = d.integer("MaxLength");
+        edit->setMaxLength(max_length > 0 ? int(std::min<int64_t>(max_length, INT_MAX)) : INT_MAX);
         edit->setText(q(d.text("Text")));
         edit->setCursorPosition(0);
         edit->setReadOnly(d.boolean("Locked"));
@@ -471,7 +476,7 @@ void ImageArea::set_Picture(Picture picture)
 
 OptionButton::OptionButton(Form& form, const ControlDefinition& d) : Control(form, d)
 {
-    auto* button = new QRadioButton(q(d.text("Caption")), form.widget()->client());
+    auto* button = new OptionWidget(q(d.text("Caption")), form.widget()->client());
     attach(button, d);
     // One group per window: the run time's group is the client area's.
     auto* group = form.widget()->client()->findChild<QButtonGroup*>(QString(), Qt::FindDirectChildrenOnly);
@@ -512,7 +517,7 @@ std::string OptionButton::Caption() const
 ComboBox::ComboBox(Form& form, const ControlDefinition& d) : Control(form, d)
 {
     auto* combo = new QComboBox(form.widget()->client());
-    combo->setEditable(true);
+    combo->setLineEdit(new OneLineEdit);
     // The edit field keeps what is typed, letter case and all, and the list stays the
     // definition's: no completion, and Enter adds nothing.
     combo->setCompleter(nullptr);

@@ -166,8 +166,8 @@ Form::Form(Forms& forms, const WindowDefinition& definition)
     }
     // The background, the largest picture, is decoded while the controls are made.
     std::future<Picture> background = embedded_picture_later(definition.picture("Picture"));
-    if (Picture icon = embedded_picture(definition.picture("Icon")))
-        m_widget->setWindowIcon(QIcon(QPixmap::fromImage(icon->image())));
+    if (const QIcon icon = forms.window_icon(m_name, definition.picture("Icon")); !icon.isNull())
+        m_widget->setWindowIcon(icon);
     m_widget->set_close_handler([this] { return Unload(); });
     m_widget->set_shown_in_taskbar(definition.boolean("ShowInTaskbar", true));
     try {
@@ -407,7 +407,7 @@ void Forms::add(std::string name, WindowDefinition definition, CodeFactory code)
 
 void Forms::add(std::string name, DefinitionSource definition, CodeFactory code)
 {
-    m_entries[std::move(name)] = Entry {std::move(definition), std::move(code), nullptr};
+    m_entries[std::move(name)] = Entry {std::move(definition), std::move(code), nullptr, QIcon()};
 }
 
 void Forms::add_control_kind(std::string kind, UserControlFactory factory)
@@ -425,6 +425,21 @@ bool Forms::is_loaded(std::string_view name) const
 {
     auto it = m_entries.find(name);
     return it != m_entries.end() && it->second.loaded && !it->second.loaded->unloaded();
+}
+
+// Qt keeps the pictures it makes of a window icon by the icon's identity: a new icon at every
+// load would leave one more set of them behind each time the window is opened.
+QIcon Forms::window_icon(std::string_view window, const std::string& picture)
+{
+    auto it = m_entries.find(window);
+    if (it != m_entries.end() && !it->second.icon.isNull())
+        return it->second.icon;
+    QIcon icon;
+    if (Picture decoded = embedded_picture(picture))
+        icon = QIcon(QPixmap::fromImage(decoded->image()));
+    if (it != m_entries.end())
+        it->second.icon = icon;
+    return icon;
 }
 
 Form& Forms::operator[](std::string_view name)

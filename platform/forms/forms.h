@@ -9,6 +9,7 @@
 #include "platform/window_definition.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QPointer>
 #include <QWidget>
 
@@ -302,11 +303,13 @@ private:
     friend class Form;
     void unloaded(Form& form);
     void end();
+    QIcon window_icon(std::string_view window, const std::string& picture);
 
     struct Entry {
         DefinitionSource definition;
         CodeFactory code;
         std::unique_ptr<Form> loaded;
+        QIcon icon; // of the first load, kept for the next
     };
     std::map<std::string, Entry, std::less<>> m_entries;
     std::map<std::string, UserControlFactory, std::less<>> m_control_kinds;

@@ -358,6 +358,7 @@ TEST_F(MainSettingsTest, EveryWayOutSavesBothBoxesAndTheNextStartRestoresThem)
         {"blanks kept, a flag of one blank", "  a site  with blanks ", " "},
         {"ampersands", "a&b&&c.example/?x=1&y=2", "&"},
         {"empty site, no lookup yet", "", ""},
+        {"a hand-edited site of 100,000 characters", std::string(100000, 's') + ".example", flag_after_lookup},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -8,10 +8,12 @@
 #include "tests/support/eventually.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QString>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <set>
 
 namespace {
 
@@ -44,6 +46,25 @@ TEST_F(ProgramTest, EveryWindowLoadsFromItsDefinition)
     for (const char* name : {"Form8", "Form1", "Form2", "Form3", "Form4", "Form5", "Form6", "Form7"}) {
         EXPECT_NO_THROW(forms[name]) << name;
         EXPECT_TRUE(forms.is_loaded(name)) << name;
+    }
+}
+
+// Qt keeps the pictures it makes of a window icon by the icon's identity: a window opened and
+// closed all day shows the icon of its first opening, or each opening leaves its own behind.
+TEST_F(ProgramTest, AWindowOpenedAgainShowsTheIconOfItsFirstOpening)
+{
+    for (const char* name : {"Form2", "Form3", "Form4", "Form5", "Form6", "Form7"}) {
+        SCOPED_TRACE(name);
+        std::set<qint64> icons;
+        for (int opening = 0; opening < 3; ++opening) {
+            Form& form = forms[name];
+            form.Show();
+            ASSERT_FALSE(form.widget()->windowIcon().isNull());
+            icons.insert(form.widget()->windowIcon().cacheKey());
+            form.Unload();
+            forms.collect();
+        }
+        EXPECT_EQ(icons.size(), 1u);
     }
 }
 

@@ -261,6 +261,25 @@ class Scenario:
 
         hold(1.5, nothing_new, interval=0.1)
 
+    def paste_into_site_box(self):
+        """A line copied from a terminal brings its newline: the site box keeps the text up to
+        the first line break, pasted with Ctrl+V from the clipboard or with the middle button
+        from the selection, and so does the caption."""
+        lines = "first.example\nsecond.example\n"
+        self.x.focus(self.main)
+        self.x.click(*self.main_at(SITE_BOX))  # selects the whole address
+        self.x.set_clipboard(lines)
+        self.x.key("ctrl+v")
+        self.expect_caption(PREFIX + "first.example")
+        self.shot("site-pasted")
+        self.x.key("ctrl+a", "BackSpace")
+        self.expect_caption(PREFIX)
+        # An xclip of its own serves the selection until the program takes it or the display goes.
+        subprocess.run(["xclip", "-i", "-selection", "primary"], input=lines.encode(), env=self.x.env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=5, check=True)
+        self.x.click(*self.main_at(SITE_BOX), button=2)
+        self.expect_caption(PREFIX + "first.example")
+
     # 2
     def type_and_look_up(self):
         self.x.focus(self.main)
@@ -600,6 +619,7 @@ class Scenario:
 
     STEPS = [
         ("first start: splash, first-run notice, main window", first_start),
+        ("a pasted text keeps its first line in the site box and the caption", paste_into_site_box),
         ("typing updates the caption; Узнать fetches four pictures", type_and_look_up),
         ("the house button and a menu command hand their addresses over", hand_addresses),
         ("Получить код shows the code, and every click into a box selects it all", get_code),

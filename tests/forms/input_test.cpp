@@ -1,5 +1,5 @@
 // What the user's mouse and keyboard do to the standard controls: clicks, the engine-box
-// kind of combo box, the tab order and the texts Qt draws itself.
+// kind of combo box, the tab order, pastes and drops, and the texts Qt draws itself.
 
 #include "platform/forms/forms.h"
 
@@ -8,10 +8,13 @@
 #include "tests/support/eventually.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
@@ -110,6 +113,14 @@ form Input
         Top = 120
         TabIndex = 8
         Enabled = false
+    end
+    textbox Text5
+        Left = 6000
+        Top = 600
+        Width = 1215
+        Height = 285
+        TabIndex = 9
+        MaxLength = 5
     end
 end
 )";
@@ -381,6 +392,121 @@ TEST_F(InputTest, TheMenusQtDrawsForTextBoxesAreRussian)
         EXPECT_GE(items, 6); // undo, redo, cut, copy, paste, delete, select all
         menu->close();
     }
+}
+
+// The ways a text comes into a box from elsewhere, each through the clipboard or a drag's data.
+enum class Paste { CtrlV, ShiftInsert, Menu, Drop };
+
+// False for a drop the box refused.
+bool paste(Paste way, QLineEdit* edit, const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    switch (way) {
+    case Paste::CtrlV:
+        key(edit, Qt::Key_V, {}, Qt::ControlModifier);
+        break;
+    case Paste::ShiftInsert:
+        key(edit, Qt::Key_Insert, {}, Qt::ShiftModifier);
+        break;
+    case Paste::Menu: {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), edit->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(edit, &event);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) {
+            ADD_FAILURE() << "no menu";
+            return false;
+        }
+        for (QAction* action : menu->actions())
+            if (action->text().section(u'\t', 0, 0) == QLineEdit::tr("&Paste"))
+                action->trigger();
+        menu->close();
+        break;
+    }
+    case Paste::Drop: { // at the box's right end, past its text; a drop goes where the drag entered
+        QMimeData data;
+        data.setText(text);
+        const QPoint at(edit->width() - 2, 4);
+        const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &drop);
+        // Of several lines the box takes one: the source must keep them all.
+        if (drop.isAccepted() && (text.contains(u'\n') || text.contains(u'\r'))) {
+            EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+        }
+        return drop.isAccepted();
+    }
+    }
+    return true;
+}
+
+QLineEdit* edit_of(Control& control)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(control.widget()))
+        return combo->lineEdit();
+    return qobject_cast<QLineEdit*>(control.widget());
+}
+
+// A one-line box, and the engine box's edit field, keep what comes in up to its first line
+// break: a line copied from a terminal brings its newline. The box changes once, to that.
+TEST_F(InputTest, AOneLineBoxTakesWhatComesInUpToItsFirstLineBreak)
+{
+    const std::pair<const char*, Paste> ways[] = {
+        {"Ctrl+V", Paste::CtrlV},
+        {"Shift+Insert", Paste::ShiftInsert},
+        {"the menu's paste", Paste::Menu},
+        {"a drop", Paste::Drop},
+    };
+    const std::pair<QString, QString> texts[] = {
+        {"first.example\nsecond.example\n", "first.example"},
+        {"one\r\ntwo", "one"},
+        {"one\rtwo", "one"},
+        {"\nafter a break", ""},
+        {"сайт.рф, no break", "сайт.рф, no break"},
+    };
+    std::vector<std::string> changes;
+    form().on("Text1_Change", [&] { changes.push_back(form().text("Text1").Text()); });
+    show();
+    for (const auto& [way_name, way] : ways) {
+        for (const auto& [text, expected] : texts) {
+            SCOPED_TRACE(std::string(way_name) + ": " + text.toStdString());
+            form().text("Text1").set_Text("");
+            form().combo("Combo1").set_Text("");
+            changes.clear();
+            const bool taken = paste(way, edit_of(control("Text1")), text);
+            EXPECT_EQ(taken, way != Paste::Drop || !expected.isEmpty()) << "a drop that brings nothing is refused";
+            EXPECT_EQ(form().text("Text1").Text(), expected.toStdString());
+            EXPECT_EQ(changes, expected.isEmpty() ? std::vector<std::string> {}
+                                                  : std::vector<std::string> {expected.toStdString()});
+            paste(way, edit_of(control("Combo1")), text);
+            EXPECT_EQ(form().combo("Combo1").Text(), expected.toStdString());
+        }
+    }
+    form().on("Text1_Change", {});
+}
+
+// A box holds any length unless its definition sets a maximum, which holds against typing and
+// pasting alike.
+TEST_F(InputTest, ABoxHoldsAnyLengthUnlessItsDefinitionSetsAMaximum)
+{
+    show();
+    TextBox& box = form().text("Text1");
+    box.set_Text(std::string(100000, 's'));
+    EXPECT_EQ(box.Text().size(), 100000u);
+    box.set_Text("");
+    paste(Paste::CtrlV, edit_of(box), QString(50000, u'p'));
+    key(edit_of(box), Qt::Key_End);
+    type(edit_of(box), "x");
+    EXPECT_EQ(box.Text(), std::string(50000, 'p') + "x");
+
+    TextBox& limited = form().text("Text5");
+    type(edit_of(limited), "abcdefg");
+    EXPECT_EQ(limited.Text(), "abcde");
+    limited.set_Text("");
+    paste(Paste::CtrlV, edit_of(limited), "1234567");
+    EXPECT_EQ(limited.Text(), "12345");
 }
 
 } // namespace

@@ -1,0 +1,110 @@
+// The option button's own paint: the classic indicator, the caption beside it, the focus mark.
+#include "platform/forms/option_widget.h"
+
+#include "platform/forms/classic_palette.h"
+
+#include <QPainter>
+#include <QStyleOptionButton>
+
+#include <array>
+
+namespace platform::forms {
+
+namespace {
+
+constexpr int indicator_size = 12;
+constexpr int caption_gap = 4; // between the indicator and the caption
+
+// The indicator's pixels, a row a string: the outer ring in the shadow ('s', upper left) and
+// highlight ('h', lower right) colours, the inner ring in the dark shadow ('d') and light ('l')
+// colours, the disc ('w') and the dot ('o', the disc's colour while not chosen); '.' shows the
+// back colour.
+constexpr std::array<const char*, indicator_size> indicator = {
+    "....ssss....", //
+    "..ssddddss..", //
+    ".sddwwwwddh.", //
+    ".sdwwwwwwlh.", //
+    "sdwwwoowwwlh", //
+    "sdwwoooowwlh", //
+    "sdwwoooowwlh", //
+    "sdwwwoowwwlh", //
+    ".sdwwwwwwlh.", //
+    ".sdlwwwwllh.", //
+    "..hhllllhh..", //
+    "....hhhh....", //
+};
+
+struct IndicatorColours {
+    QColor disc;
+    QColor dot;
+};
+
+QColor colour_of(char pixel, const IndicatorColours& state)
+{
+    switch (pixel) {
+    case 's': return classic_colour(COLOR_BTNSHADOW);
+    case 'h': return classic_colour(COLOR_3DHIGHLIGHT);
+    case 'd': return classic_colour(COLOR_3DDKSHADOW);
+    case 'l': return classic_colour(COLOR_3DLIGHT);
+    case 'w': return state.disc;
+    case 'o': return state.dot;
+    default: return {};
+    }
+}
+
+void paint_indicator(QPainter& painter, QPoint at, const IndicatorColours& colours)
+{
+    for (int y = 0; y < indicator_size; ++y)
+        for (int x = 0; x < indicator_size; ++x)
+            if (const QColor colour = colour_of(indicator[size_t(y)][x], colours); colour.isValid())
+                painter.fillRect(at.x() + x, at.y() + y, 1, 1, colour);
+}
+
+// The focus mark: every other pixel of the rectangle's outline, in the window text colour.
+void paint_focus_mark(QPainter& painter, const QRect& area)
+{
+    const QColor colour = classic_colour(COLOR_WINDOWTEXT);
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const bool outline = x == area.left() || x == area.right() || y == area.top() || y == area.bottom();
+            if (outline && (x + y) % 2 == 0)
+                painter.fillRect(x, y, 1, 1, colour);
+        }
+}
+
+} // namespace
+
+OptionWidget::OptionWidget(const QString& caption, QWidget* parent) : QRadioButton(caption, parent)
+{
+    // The back colour around the indicator; a button's own roles would be the face colours.
+    setBackgroundRole(QPalette::Window);
+    setForegroundRole(QPalette::WindowText);
+    setAutoFillBackground(true);
+}
+
+void OptionWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QRect box(1, (height() - indicator_size) / 2, indicator_size, indicator_size);
+    // Pressed or disabled, the disc takes the face colour; a disabled dot is grey.
+    const bool enabled = isEnabled();
+    const QColor disc = classic_colour(enabled && !isDown() ? COLOR_WINDOW : COLOR_BTNFACE);
+    const QColor dot = !isChecked() ? disc : classic_colour(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
+    paint_indicator(painter, box.topLeft(), {disc, dot});
+
+    QRect focus_area = box.adjusted(-1, -1, 1, 1);
+    if (!text().isEmpty()) {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.rect = rect().adjusted(box.right() + 1 + caption_gap, 0, 0, 0);
+        style()->drawControl(QStyle::CE_RadioButtonLabel, &option, &painter, this);
+        focus_area = fontMetrics()
+                         .boundingRect(option.rect, int(Qt::AlignLeft | Qt::AlignVCenter), text())
+                         .adjusted(-1, -1, 1, 1)
+                         .intersected(rect());
+    }
+    if (hasFocus())
+        paint_focus_mark(painter, focus_area);
+}
+
+} // namespace platform::forms

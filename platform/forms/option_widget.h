@@ -1,0 +1,18 @@
+#pragma once
+// An option button drawn as the platform draws one, whatever its colours: a white disc in a
+// sunken ring of the 3D colours at its left, the dot of a chosen one in the window text colour,
+// all from the classic colour table. The control's back colour fills only around it.
+
+#include <QRadioButton>
+
+namespace platform::forms {
+
+class OptionWidget final : public QRadioButton {
+public:
+    OptionWidget(const QString& caption, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+} // namespace platform::forms
