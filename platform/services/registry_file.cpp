@@ -55,11 +55,12 @@ int move_without_replacing(const std::string& from, const std::string& to)
     return unlink(from.c_str());
 }
 
-// Something is there, and it is not a regular file (a link is followed).
+// Something is there, and it is not a regular file (a link is followed), or it is a link
+// that leads nowhere.
 bool is_other_than_file(const std::string& path)
 {
     struct stat st;
-    return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+    return stat(path.c_str(), &st) == 0 ? !S_ISREG(st.st_mode) : leads_nowhere(path);
 }
 
 std::string config_home()
@@ -78,6 +79,26 @@ std::string config_home()
 }
 
 } // namespace
+
+bool leads_nowhere(const std::string& path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR && errno != ELOOP))
+        return false;
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+std::string written_file(const std::string& path)
+{
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path;
+    // Each link of a chain is read relative to its own directory.
+    char* resolved = realpath(path.c_str(), nullptr);
+    const std::string target = resolved ? resolved : "";
+    std::free(resolved);
+    return target;
+}
 
 FileId file_id(const std::string& path)
 {

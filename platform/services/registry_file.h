@@ -35,9 +35,17 @@ struct Contents {
 };
 
 // A missing file is a sound, empty store. Whatever is not a regular file (a FIFO, a directory,
-// a socket, a device) counts as damaged, so that it is kept aside; it is never read, and its
-// open never waits.
+// a socket, a device, a link that leads nowhere) counts as damaged, so that it is kept aside;
+// it is never read, and its open never waits.
 Contents read_store(const std::string& path);
+
+// A symbolic link whose chain ends nowhere: at nothing, or in a loop.
+bool leads_nowhere(const std::string& path);
+
+// The file that a change of the store at `path` replaces: `path` itself, or where a symbolic
+// link there finally leads (a dotfiles repository's file), so that the link stays. Empty
+// when a link leads nowhere.
+std::string written_file(const std::string& path);
 
 std::string directory_of(const std::string& path);
 bool make_directories(const std::string& directory);
