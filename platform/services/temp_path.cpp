@@ -48,13 +48,25 @@ std::optional<std::string> absolute_env(const char* name)
     return std::string(value);
 }
 
+// $TMPDIR when it is a directory the user may make files in; /tmp otherwise, as when it is
+// unset: a TMPDIR naming a file or nothing would leave no place at all.
+std::string temporary_root()
+{
+    const auto tmpdir = absolute_env("TMPDIR");
+    struct stat st {};
+    if (tmpdir && ::stat(tmpdir->c_str(), &st) == 0 && S_ISDIR(st.st_mode)
+        && ::faccessat(AT_FDCWD, tmpdir->c_str(), W_OK | X_OK, AT_EACCESS) == 0)
+        return *tmpdir;
+    return "/tmp";
+}
+
 // Where the directory may go, in order of preference: (parent, name).
 std::vector<std::pair<std::string, std::string>> candidates()
 {
     std::vector<std::pair<std::string, std::string>> places;
     if (auto runtime = absolute_env("XDG_RUNTIME_DIR"))
         places.emplace_back(*runtime, "velmora");
-    places.emplace_back(absolute_env("TMPDIR").value_or("/tmp"), "velmora-" + std::to_string(::geteuid()));
+    places.emplace_back(temporary_root(), "velmora-" + std::to_string(::geteuid()));
     return places;
 }
 
