@@ -172,11 +172,7 @@ struct RegistryStore::State {
             const std::string text = write_regedit(tree);
             if (text.size() > max_file_size)
                 return ERROR_NOT_ENOUGH_QUOTA;
-            const std::string target = written_file(path);
-            if (target.empty())
-                return ERROR_WRITE_FAULT;
-            remove_temporaries(target);
-            if (!replace_file(target, text))
+            if (!replace_file(path, text))
                 return ERROR_WRITE_FAULT;
             loaded = file_id(path);
         }
