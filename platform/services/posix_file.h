@@ -69,9 +69,10 @@ Locked lock_with_retry(int fd, int operation, int attempts, std::chrono::millise
 //
 // Unflushed: nothing waits for the disk, and the old file is taken away just before the
 // rename (a rename that fails then leaves none), since a rename over a file makes some file
-// systems (ext4) write the new one out at once. The picture file is written at every download and read back through its own
-// descriptor at once; a crash loses nothing that the next download does not bring back, and
-// a flush of a body of megabytes costs more than its download.
+// systems (ext4) write the new one out at once. The picture file is written at every
+// download and read back through its own descriptor at once; a crash loses nothing that the
+// next download does not bring back, and a flush of a body of megabytes costs more than its
+// download.
 enum class Durability { Flushed, Unflushed };
 
 // A fresh file of `directory`, renamed over `name` once complete: whatever lies at `name` (a
