@@ -20,10 +20,11 @@ inline constexpr const char* TEMP_PICTURE_NAME = "img_temp.bmp";
 // the internet handle, the address or the first size query fails.
 std::vector<uint8_t> URLText(const std::string& strURL);
 
-// URLPicture's file steps, all but the load, which its test and the benchmark also run alone:
-// the private directory held open from before the request, then the body written to the
-// picture file block by block as it is read, the file then holding exactly it. Without a
-// private directory whose path fits GetTempPathA's buffer nothing is requested.
+// URLPicture's steps up to the load: the private directory held open from before the
+// request, then the body written to the picture file block by block as it is read, the file
+// then holding exactly it. URLPicture loads what this wrote; its test and the benchmark also
+// run it alone. Without a private directory whose path fits GetTempPathA's buffer nothing is
+// requested.
 class PictureDownload {
 public:
     explicit PictureDownload(const std::string& strURL);
