@@ -162,8 +162,10 @@ TEST(PrivateDirectoryPlace, ATmpdirThatIsNoUsableDirectoryCountsAsUnset)
         {"relative", "tmp"},
     };
     test::ScopedEnv runtime_dir {"XDG_RUNTIME_DIR", std::nullopt};
-    const fs::path made = "/tmp/velmora-" + std::to_string(::geteuid() == 0 ? 65534 : ::geteuid());
-    const bool there_before = fs::exists(fs::symlink_status(made));
+    // Run by root, the child is user nobody, whose directory nothing else uses: it goes
+    // afterwards. A user's own is the program's too, and stays.
+    const fs::path nobodys = "/tmp/velmora-65534";
+    const bool remove_after = ::geteuid() == 0 && !fs::exists(fs::symlink_status(nobodys));
     for (const auto& [what, tmpdir] : cases) {
         SCOPED_TRACE(what);
         test::ScopedEnv env {"TMPDIR", tmpdir};
@@ -178,8 +180,8 @@ TEST(PrivateDirectoryPlace, ATmpdirThatIsNoUsableDirectoryCountsAsUnset)
     }
     EXPECT_TRUE(fs::is_empty(scratch.path / "read-only"));
     std::error_code ignored;
-    if (!there_before)
-        fs::remove_all(made, ignored);
+    if (remove_after)
+        fs::remove_all(nobodys, ignored);
 }
 
 } // namespace
