@@ -2,9 +2,7 @@
 
 #include "platform/forms/forms.h"
 #include "platform/services/http.h"
-#include "platform/services/temp_path.h"
 
-#include <optional>
 #include <span>
 
 namespace app {
@@ -65,14 +63,6 @@ void read_body(const std::string& url, Keep keep)
     }
 }
 
-// The body written to the picture file; false when it cannot be.
-bool download(StagedFile& file, const std::string& strURL)
-{
-    // Each block goes to the file as it is read: the body is never gathered a second time.
-    read_body(strURL, [&file](std::span<const uint8_t> block) { return file.write(block); });
-    return file.commit();
-}
-
 } // namespace
 
 std::vector<uint8_t> URLText(const std::string& strURL)
@@ -85,30 +75,22 @@ std::vector<uint8_t> URLText(const std::string& strURL)
     return body;
 }
 
-std::string download_to_temp_file(const std::string& strURL)
+PictureDownload::PictureDownload(const std::string& strURL) : m_file(m_directory, TEMP_PICTURE_NAME)
 {
     // The directory first: with none the body would have nowhere to go.
-    const PrivateDirectory directory;
-    const std::string path = temp_picture_path(directory);
-    StagedFile file(directory, TEMP_PICTURE_NAME);
-    if (path.empty() || !download(file, strURL))
-        return {};
-    return path;
+    if (temp_picture_path(m_directory).empty())
+        return;
+    // Each block goes to the file as it is read: the body is never gathered a second time.
+    read_body(strURL, [this](std::span<const uint8_t> block) { return m_file.write(block); });
+    m_written = m_file.commit();
 }
 
 Picture URLPicture(const std::string& strURL)
 {
     try {
-        // Held from before the request until the picture is read back: the file is written in
-        // this directory whatever becomes of its path meanwhile, and read back through its own
-        // descriptor whatever another running copy puts at its name.
-        const PrivateDirectory directory;
-        if (temp_picture_path(directory).empty())
-            return forms::LoadPicture();
-        StagedFile file(directory, TEMP_PICTURE_NAME);
-        if (!download(file, strURL))
-            return forms::LoadPicture();
-        const std::optional<FileBytes> bytes = file.read_back(http_limits().body_ceiling);
+        // The file is read back through its own descriptor while the directory is held.
+        const PictureDownload download(strURL);
+        const std::optional<FileBytes> bytes = download.read_back(http_limits().body_ceiling);
         return bytes ? StdPicture::loaded_from(bytes->bytes()) : forms::LoadPicture();
     } catch (...) {
         return forms::LoadPicture();

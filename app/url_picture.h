@@ -3,8 +3,11 @@
 // file and loaded back from it as a picture.
 
 #include "platform/host/picture.h"
+#include "platform/services/temp_path.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,10 +20,28 @@ inline constexpr const char* TEMP_PICTURE_NAME = "img_temp.bmp";
 // the internet handle, the address or the first size query fails.
 std::vector<uint8_t> URLText(const std::string& strURL);
 
-// The download half of URLPicture: the body written to the temporary file, which then
-// holds exactly it, each block as it is read. The file's path; empty when there is no private temporary directory
-// (then nothing is requested) or the file cannot be written.
-std::string download_to_temp_file(const std::string& strURL);
+// URLPicture's steps up to the load: the private directory held open from before the
+// request, then the body written to the picture file block by block as it is read, the file
+// then holding exactly it. URLPicture loads what this wrote; its test and the benchmark also
+// run it alone. Without a private directory whose path fits GetTempPathA's buffer nothing is
+// requested.
+class PictureDownload {
+public:
+    explicit PictureDownload(const std::string& strURL);
+    PictureDownload(const PictureDownload&) = delete;
+    PictureDownload& operator=(const PictureDownload&) = delete;
+
+    // The file is in place and holds the whole body that came.
+    bool written() const { return m_written; }
+    // What this download put in place, through the file's own descriptor, whatever another
+    // running copy has put at its name since; nothing when it wrote nothing, or past `max_bytes`.
+    std::optional<platform::FileBytes> read_back(size_t max_bytes) const { return m_file.read_back(max_bytes); }
+
+private:
+    platform::PrivateDirectory m_directory; // held until the file is read back
+    platform::StagedFile m_file;
+    bool m_written = false;
+};
 
 // The body written to the temporary file, which then holds exactly it, and the file
 // loaded as a picture (by content: the ".bmp" decides nothing). Any failure gives the

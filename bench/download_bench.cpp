@@ -146,7 +146,7 @@ bool run_round(Samples& s, const std::string& url, const std::string& peer_file,
     const auto ours = [&] {
         QElapsedTimer timer;
         timer.start();
-        const bool written = !app::download_to_temp_file(url).empty();
+        const bool written = app::PictureDownload(url).written();
         const double download = elapsed_ms(timer);
         timer.restart();
         platform::Picture picture = app::URLPicture(url);
@@ -257,7 +257,7 @@ int compare(int rounds)
     std::printf("%d x %d photo-like JPEG, body %lld bytes (%.2f MiB), decoded %.1f MiB; %d rounds, ms\n", PHOTO_WIDTH,
                 PHOTO_HEIGHT, static_cast<long long>(photo.size()), body_mb, decoded_mb, rounds);
     std::printf("download half (the body into the temporary file)             median   [min .. max]\n");
-    print_spread("ours: download_to_temp_file", samples.ours_download);
+    print_spread("ours: PictureDownload", samples.ours_download);
     print_spread("peer: curl -o, its own transfer time", samples.peer_download);
     print_spread("     (curl -o, whole process)", samples.peer_wall);
     print_ratio(samples.ours_download, samples.peer_download);

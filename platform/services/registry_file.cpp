@@ -10,9 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <thread>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -21,6 +19,8 @@
 
 namespace platform::registry_detail {
 
+using posix::Fd;
+
 namespace {
 
 FileId id_of(const struct stat& st)
@@ -28,19 +28,6 @@ FileId id_of(const struct stat& st)
     return {true, st.st_dev, st.st_ino, st.st_size,
         int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
         int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
-}
-
-bool write_all(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t put = write(fd, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        bytes.remove_prefix(size_t(put));
-    }
-    return true;
 }
 
 int move_without_replacing(const std::string& from, const std::string& to)
@@ -55,11 +42,12 @@ int move_without_replacing(const std::string& from, const std::string& to)
     return unlink(from.c_str());
 }
 
-// Something is there, and it is not a regular file (a link is followed).
+// Something is there, and it is not a regular file (a link is followed), or it is a link
+// that leads nowhere.
 bool is_other_than_file(const std::string& path)
 {
     struct stat st;
-    return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+    return stat(path.c_str(), &st) == 0 ? !S_ISREG(st.st_mode) : leads_nowhere(path);
 }
 
 std::string config_home()
@@ -77,7 +65,29 @@ std::string config_home()
     return {};
 }
 
+// The file that a change of the store at `path` replaces: `path` itself, or where a symbolic
+// link there finally leads; empty when a link leads nowhere.
+std::string written_file(const std::string& path)
+{
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path;
+    // Each link of a chain is read relative to its own directory.
+    char* resolved = realpath(path.c_str(), nullptr);
+    const std::string target = resolved ? resolved : "";
+    std::free(resolved);
+    return target;
+}
+
 } // namespace
+
+bool leads_nowhere(const std::string& path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR && errno != ELOOP))
+        return false;
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
 
 FileId file_id(const std::string& path)
 {
@@ -95,41 +105,28 @@ Contents read_store(const std::string& path)
     }
     // Without blocking, for what took the name meanwhile: the open of a FIFO waits for a
     // writer, that of some devices for ever; a terminal never becomes the program's.
-    const int fd = path.empty() ? -1 : open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
+    const Fd fd(path.empty() ? -1 : open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd) {
         const bool missing = path.empty() || errno == ENOENT || errno == ENOTDIR;
         contents.health = missing ? Health::Sound : Health::Unreadable;
         return contents;
     }
     struct stat st;
-    const bool seen = fstat(fd, &st) == 0;
-    if (!seen || !S_ISREG(st.st_mode)) {
-        close(fd);
-        contents.health = seen ? Health::Damaged : Health::Unreadable;
+    if (fstat(fd.get(), &st) != 0) {
+        contents.health = Health::Unreadable;
+        return contents;
+    }
+    if (!S_ISREG(st.st_mode) || uint64_t(st.st_size) > max_file_size) {
+        contents.health = Health::Damaged;
         return contents;
     }
     contents.id = id_of(st);
-    std::string text;
-    char buffer[65536];
-    while (text.size() <= max_file_size) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            close(fd);
-            contents.health = Health::Unreadable;
-            return contents;
-        }
-        if (got == 0)
-            break;
-        text.append(buffer, size_t(got));
-    }
-    close(fd);
-    auto tree = text.size() <= max_file_size ? read_regedit(text) : std::nullopt;
+    const std::optional<posix::FileBytes> text = posix::read_whole(fd.get(), max_file_size);
+    auto tree = text ? read_regedit(text->text()) : std::nullopt;
     if (tree)
         contents.tree = std::move(*tree);
     else
-        contents.health = Health::Damaged;
+        contents.health = text ? Health::Damaged : Health::Unreadable;
     return contents;
 }
 
@@ -152,33 +149,15 @@ bool make_directories(const std::string& directory)
 
 bool replace_file(const std::string& path, std::string_view text)
 {
-    std::string temporary = path + ".tmp-XXXXXX";
-    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
+    const std::string target = written_file(path);
+    if (target.empty())
         return false;
-    const bool written = write_all(fd, text) && fsync(fd) == 0;
-    if (close(fd) != 0 || !written || rename(temporary.c_str(), path.c_str()) != 0) {
-        unlink(temporary.c_str());
+    const Fd directory(open(directory_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!directory)
         return false;
-    }
-    if (const int dir = open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
-    return true;
-}
-
-void remove_temporaries(const std::string& path)
-{
-    const std::string directory = directory_of(path);
-    const std::string prefix = path.substr(path.rfind('/') + 1) + ".tmp-";
-    DIR* dir = opendir(directory.c_str());
-    if (!dir)
-        return;
-    while (const dirent* entry = readdir(dir))
-        if (std::string_view(entry->d_name).starts_with(prefix))
-            unlinkat(dirfd(dir), entry->d_name, 0);
-    closedir(dir);
+    posix::StagedReplace file(directory.get(), target.substr(target.rfind('/') + 1), ".tmp-",
+        posix::Durability::Flushed);
+    return file.write({reinterpret_cast<const uint8_t*>(text.data()), text.size()}) && file.commit();
 }
 
 bool set_aside(const std::string& path)
@@ -201,27 +180,25 @@ bool set_aside(const std::string& path)
 
 namespace {
 
-// The lock file, made when missing; -1 when it can be neither opened nor made.
-int open_lock(const std::string& path)
+// The lock file, made when missing; none when it can be neither opened nor made.
+Fd open_lock(const std::string& path)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
         struct stat st;
         // What is there and no file is set aside unopened.
         const bool other = lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
         const int flags = O_RDWR | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
-        const int fd = other ? -1 : open(path.c_str(), flags, 0600);
-        const bool seen = fd >= 0 ? fstat(fd, &st) == 0 : lstat(path.c_str(), &st) == 0;
-        if (fd >= 0 && seen && S_ISREG(st.st_mode))
+        Fd fd(other ? -1 : open(path.c_str(), flags, 0600));
+        const bool seen = fd ? fstat(fd.get(), &st) == 0 : lstat(path.c_str(), &st) == 0;
+        if (fd && seen && S_ISREG(st.st_mode))
             return fd;
-        if (fd >= 0)
-            close(fd);
         if (!seen || S_ISREG(st.st_mode))
-            return -1;
+            return {};
         // No copy locks what is not a regular file, so nobody's lock is lost with it.
         if (!set_aside(path) && errno != ENOENT)
-            return -1;
+            return {};
     }
-    return -1;
+    return {};
 }
 
 } // namespace
@@ -230,16 +207,17 @@ StoreLock::StoreLock(const std::string& path) : m_fd(open_lock(path)) {}
 
 LONG StoreLock::acquire()
 {
-    if (m_fd < 0)
+    if (!m_fd)
         return ERROR_ACCESS_DENIED;
-    for (int attempt = 0; attempt < 500; ++attempt) {
-        if (flock(m_fd, LOCK_EX | LOCK_NB) == 0)
-            return ERROR_SUCCESS;
-        if (errno != EWOULDBLOCK && errno != EINTR)
-            return ERROR_ACCESS_DENIED;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    switch (posix::lock_with_retry(m_fd.get(), LOCK_EX, 500, std::chrono::milliseconds(10))) {
+    case posix::Locked::Yes:
+        return ERROR_SUCCESS;
+    case posix::Locked::Busy:
+        return ERROR_LOCK_VIOLATION;
+    case posix::Locked::Failed:
+        break;
     }
-    return ERROR_LOCK_VIOLATION;
+    return ERROR_ACCESS_DENIED;
 }
 
 } // namespace platform::registry_detail

@@ -2,6 +2,7 @@
 // The store's file on disk: read whole, replaced atomically, changed under a lock shared
 // by every running copy, and set aside when it is damaged.
 
+#include "platform/services/posix_file.h"
 #include "platform/services/registry_keys.h"
 
 #include <cstdint>
@@ -9,7 +10,6 @@
 #include <string_view>
 
 #include <sys/types.h>
-#include <unistd.h>
 
 namespace platform::registry_detail {
 
@@ -35,20 +35,21 @@ struct Contents {
 };
 
 // A missing file is a sound, empty store. Whatever is not a regular file (a FIFO, a directory,
-// a socket, a device) counts as damaged, so that it is kept aside; it is never read, and its
-// open never waits.
+// a socket, a device, a link that leads nowhere) counts as damaged, so that it is kept aside;
+// it is never read, and its open never waits.
 Contents read_store(const std::string& path);
+
+// A symbolic link whose chain ends nowhere: at nothing, or in a loop.
+bool leads_nowhere(const std::string& path);
 
 std::string directory_of(const std::string& path);
 bool make_directories(const std::string& directory);
 
-// Temporary file, flush, rename: a reader, or a crash, sees the old file or the new one. The
-// temporary file is always a new one (O_EXCL), never anything that stood at its name.
+// A staged replace, flushed (posix_file.h): a reader, or a crash, sees the old file or the
+// new one. Staged as `path`.tmp-XXXXXX. A symbolic link at `path` is written through: the
+// file it finally leads to (a dotfiles repository's) is replaced in its own directory, each
+// link of a chain read relative to its own, and the link stays.
 bool replace_file(const std::string& path, std::string_view text);
-
-// Temporary files of a copy that died while writing; called under the lock, when no
-// other copy can be writing one.
-void remove_temporaries(const std::string& path);
 
 // registry.reg.damaged-YYYYMMDD-HHMMSS, with -2, -3, ... after it when that is taken.
 bool set_aside(const std::string& path);
@@ -59,19 +60,12 @@ bool set_aside(const std::string& path);
 class StoreLock {
 public:
     explicit StoreLock(const std::string& path);
-    ~StoreLock()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    StoreLock(const StoreLock&) = delete;
-    StoreLock& operator=(const StoreLock&) = delete;
 
     // Waits a few seconds at most for the other copy's change.
     LONG acquire();
 
 private:
-    int m_fd;
+    posix::Fd m_fd;
 };
 
 } // namespace platform::registry_detail

@@ -122,7 +122,7 @@ struct RegistryStore::State {
             return false;
         if (faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
             return false;
-        return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 || errno == ENOENT;
+        return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 || errno == ENOENT || leads_nowhere(path);
     }
 
     bool writable() const { return !frozen && directory_writable(); }
@@ -172,7 +172,6 @@ struct RegistryStore::State {
             const std::string text = write_regedit(tree);
             if (text.size() > max_file_size)
                 return ERROR_NOT_ENOUGH_QUOTA;
-            remove_temporaries(path);
             if (!replace_file(path, text))
                 return ERROR_WRITE_FAULT;
             loaded = file_id(path);

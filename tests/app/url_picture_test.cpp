@@ -258,7 +258,7 @@ TEST_F(UrlPictureTest, AFailedWriteLeavesThePreviousFile)
     small.rlim_cur = 1000;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     const bool loaded = bool(app::URLPicture(url("/long"))); // 5000 bytes
-    const bool written = !app::download_to_temp_file(url("/long")).empty();
+    const bool written = app::PictureDownload(url("/long")).written();
     ::setrlimit(RLIMIT_FSIZE, &saved_limit);
     std::signal(SIGXFSZ, saved_signal);
     EXPECT_FALSE(loaded);

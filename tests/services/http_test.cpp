@@ -172,7 +172,7 @@ protected:
         Clock::duration took() const { return got.transferred - start; }
     };
 
-    // All at once, so the waits overlap.
+    // All at once, so the waits overlap: paths on the test server, or whole addresses.
     std::vector<Outcome> fetch_all(const std::vector<std::string>& paths)
     {
         std::vector<std::future<Outcome>> running;
@@ -180,7 +180,7 @@ protected:
             running.push_back(std::async(std::launch::async, [this, path] {
                 Outcome outcome;
                 outcome.start = Clock::now();
-                outcome.got = fetch(server.url(path));
+                outcome.got = fetch(path.starts_with("http://") ? path : server.url(path));
                 return outcome;
             }));
         std::vector<Outcome> outcomes;
@@ -412,15 +412,20 @@ TEST_F(HttpTest, ShippedLimitsHold)
     shipped.total_timeout /= time_scale;
     set_http_limits(shipped);
 
+    const test::UnansweredPort unanswered;
     const auto outcomes = fetch_all({
         "/part",    // cut 15 s after its last byte
         "/pause",   // 12 s without a byte is not yet a stall
         "/trickle", // never quiet: cut when the 60 s are up
         "/shipped-" + std::to_string(shipped_ceiling),     // 32 MiB: the whole body
         "/shipped-" + std::to_string(shipped_ceiling + 1), // a byte more: cut at 32 MiB
+        unanswered.url("/"),                               // never connects: given up after 10 s
     });
-    for (const Outcome& outcome : outcomes)
-        EXPECT_TRUE(outcome.got.opened);
+    EXPECT_FALSE(outcomes[5].got.opened);
+    EXPECT_GE(outcomes[5].took(), 10'000ms / time_scale);
+    EXPECT_LT(outcomes[5].took(), 12'000ms / time_scale);
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_TRUE(outcomes[i].got.opened) << i;
     const Fetched& part = outcomes[0].got;
     EXPECT_EQ(text_of(part.body), "GIF89a-part");
     EXPECT_GE(part.transferred - part_sent.load(), 15'000ms / time_scale);

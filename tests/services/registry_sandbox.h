@@ -5,7 +5,6 @@
 #include "platform/services/registry.h"
 #include "tests/support/bounded_child.h"
 
-#include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -97,12 +96,7 @@ public:
         return failure;
     }
 
-    // In a child: this process made one that permission checks apply to, as they do to any
-    // user but root; false where root can become no other user.
-    static bool checked_by_permissions()
-    {
-        return geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0);
-    }
+    static bool checked_by_permissions() { return test_support::checked_by_permissions(); }
 
 private:
     // In the child: the store's directory made one this process cannot write, as a user's

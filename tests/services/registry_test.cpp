@@ -631,11 +631,6 @@ TEST(RegistryAccess, AStoreThatCannotBeReadIsLeftAlone)
         std::function<void(const RegistrySandbox&)> make;
     };
     const Case cases[] = {
-        {"a link that leads to itself",
-         [](const RegistrySandbox& sandbox) {
-             std::filesystem::create_directories(sandbox.directory());
-             std::filesystem::create_symlink("registry.reg", sandbox.store());
-         }},
         {"a file it may not read",
          [](const RegistrySandbox& sandbox) {
              sandbox.write_store("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software]\n");

@@ -2,6 +2,7 @@
 // that was checked, and staging files are cleared away only when no writer is at work.
 #include "platform/services/temp_path.h"
 
+#include "tests/support/bounded_child.h"
 #include "tests/support/http_server.h"
 #include "tests/support/scratch_dir.h"
 
@@ -142,6 +143,45 @@ TEST_F(PrivateDirectoryTest, OnlyTheFilePutInPlaceIsReadBack)
         EXPECT_EQ(text_of(file.read_back(100)), "ours");
         fs::remove(name);
     }
+}
+
+// A TMPDIR in which the private directory cannot be made counts as unset: the directory goes
+// under /tmp. Checked in a child that permission checks apply to, as they do to a user.
+TEST(PrivateDirectoryPlace, ATmpdirThatIsNoUsableDirectoryCountsAsUnset)
+{
+    test::ScratchDir scratch;
+    fs::permissions(scratch.path, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    std::ofstream(scratch.path / "file") << "no directory";
+    fs::create_directory(scratch.path / "read-only");
+    fs::permissions(scratch.path / "read-only", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_exec
+                                                    | fs::perms::others_exec);
+    const std::pair<const char*, std::string> cases[] = {
+        {"a regular file", (scratch.path / "file").string()},
+        {"missing", (scratch.path / "missing").string()},
+        {"not writable", (scratch.path / "read-only").string()},
+        {"relative", "tmp"},
+    };
+    test::ScopedEnv runtime_dir {"XDG_RUNTIME_DIR", std::nullopt};
+    // Run by root, the child is user nobody, whose directory nothing else uses: it goes
+    // afterwards. A user's own is the program's too, and stays.
+    const fs::path nobodys = "/tmp/velmora-65534";
+    const bool remove_after = ::geteuid() == 0 && !fs::exists(fs::symlink_status(nobodys));
+    for (const auto& [what, tmpdir] : cases) {
+        SCOPED_TRACE(what);
+        test::ScopedEnv env {"TMPDIR", tmpdir};
+        const std::string failure = test_support::run_in_child([]() -> std::string {
+            if (!test_support::checked_by_permissions())
+                return "no user but root to run as";
+            const std::string expected = "/tmp/velmora-" + std::to_string(::geteuid()) + "/";
+            const PrivateDirectory directory;
+            return directory.path() == expected ? "" : "the directory is \"" + directory.path() + "\"";
+        });
+        EXPECT_EQ(failure, "");
+    }
+    EXPECT_TRUE(fs::is_empty(scratch.path / "read-only"));
+    std::error_code ignored;
+    if (remove_after)
+        fs::remove_all(nobodys, ignored);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,6 +80,13 @@ inline std::string run_in_child(const std::function<std::string()>& body,
     if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
         return "the child died (status " + std::to_string(*status) + ")";
     return failure;
+}
+
+// In a child: this process made one that permission checks apply to, as they do to any
+// user but root; false where root can become no other user.
+inline bool checked_by_permissions()
+{
+    return ::geteuid() != 0 || (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0);
 }
 
 } // namespace test_support

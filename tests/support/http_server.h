@@ -125,14 +125,39 @@ public:
     UnusedPort(const UnusedPort&) = delete;
     UnusedPort& operator=(const UnusedPort&) = delete;
 
+    int port() const { return m_port; }
     std::string url(std::string_view path) const
     {
         return "http://127.0.0.1:" + std::to_string(m_port) + std::string(path);
     }
 
+protected:
+    int socket() const { return m_fd; }
+
 private:
     int m_fd;
     int m_port = 0;
+};
+
+// A loopback port whose connections are never made, as at an address that nothing answers:
+// it listens with room for one connection, which it makes to itself, so the kernel drops
+// every later SYN and a client's connect waits until it gives up.
+class UnansweredPort : public UnusedPort {
+public:
+    UnansweredPort() : m_filler(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(uint16_t(port()));
+        const auto* to = reinterpret_cast<sockaddr*>(&address);
+        if (::listen(socket(), 0) != 0 || ::connect(m_filler, to, sizeof address) != 0)
+            throw std::runtime_error("no unanswered port could be made");
+    }
+    ~UnansweredPort() { ::close(m_filler); }
+
+private:
+    int m_filler;
 };
 
 // Sets (or, with nullopt, removes) an environment variable for a scope.
