@@ -1,5 +1,5 @@
-// Where the keys go when a window leaves the screen: to the window that was active before it,
-// whose control that had the focus gets them again.
+// Where the keys go when a window leaves the screen, and when the menu bar's keyboard mode
+// ends: the control that had the focus gets them again, with its focus events in order.
 
 #include "platform/forms/forms.h"
 
@@ -8,10 +8,12 @@
 #include "tests/support/eventually.h"
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -196,6 +198,101 @@ TEST_F(FocusTest, TheWindowActiveBeforeAMessageBoxTakesItBack)
     EXPECT_TRUE(test_support::eventually([this] { return QApplication::activeWindow() == forms["Other"].widget(); }));
     key(Qt::Key_X);
     EXPECT_EQ(box.Text(), "x");
+}
+
+class KeyboardModeTest : public FocusTest {
+protected:
+    // A way out of the menu bar's keyboard mode, and the focus events it gives the control that
+    // had the focus before the mode.
+    struct WayOut {
+        const char* name;
+        std::function<void()> leave;
+        std::vector<std::string> focus_events;
+    };
+    std::vector<WayOut> ways_out()
+    {
+        return {
+            {"Escape", [this] { key(Qt::Key_Escape); }, {}},
+            {"a click on a label", [this] { click(widget_of("Main", "Label1")); }, {}},
+            {"a click beside the bar's items", [this] { click(&bar(), QPoint(bar().width() - 10, 5)); }, {}},
+            {"another window active and back", [this] { away_and_back(); }, {"lost", "got"}},
+        };
+    }
+    void away_and_back()
+    {
+        activate("Other");
+        activate("Main");
+    }
+
+    QMenuBar& bar() { return *forms["Main"].widget()->menu_bar(); }
+    void focus(const char* control)
+    {
+        QWidget* widget = widget_of("Main", control);
+        widget->setFocus();
+        ASSERT_TRUE(test_support::eventually([widget] { return widget->hasFocus(); })) << control;
+    }
+    void enter(Qt::Key start)
+    {
+        key(start);
+        ASSERT_TRUE(bar().activeAction()) << "no keyboard mode";
+    }
+    void leave(const WayOut& way)
+    {
+        way.leave();
+        EXPECT_FALSE(bar().activeAction()) << "still in keyboard mode";
+    }
+};
+
+// F10 or a lone Alt, then any way out: the custom control that had the focus gets the release
+// of the key it got the press of, the focus events the way gives (no stray KeyUp of the
+// Escape the bar took), and the keys again.
+TEST_F(KeyboardModeTest, TheControlThatHadTheFocusGetsTheKeysBack)
+{
+    activate("Main");
+    for (const auto& [start, code] : {std::pair {Qt::Key_F10, "121"}, std::pair {Qt::Key_Alt, "18"}}) {
+        for (const WayOut& way : ways_out()) {
+            SCOPED_TRACE(std::string(code) + ", " + way.name);
+            focus("Key1");
+            take_log();
+            enter(start);
+            leave(way);
+            key(Qt::Key_A);
+            std::vector<std::string> expected = {"Key1 down " + std::string(code), "Key1 up " + std::string(code)};
+            for (const std::string& event : way.focus_events)
+                expected.push_back("Key1 " + event);
+            expected.insert(expected.end(), {"Key1 down 65", "Key1 up 65"});
+            EXPECT_EQ(take_log(), expected);
+        }
+    }
+}
+
+// The same for a text box: what is typed after the mode lands in it.
+TEST_F(KeyboardModeTest, TheTextBoxThatHadTheFocusTypesAgain)
+{
+    activate("Main");
+    TextBox& site = forms["Main"].text("Site");
+    for (const WayOut& way : ways_out()) {
+        SCOPED_TRACE(way.name);
+        site.set_Text("");
+        focus("Site");
+        enter(Qt::Key_F10);
+        leave(way);
+        key(Qt::Key_X);
+        EXPECT_EQ(site.Text(), "x");
+    }
+}
+
+// Out of the mode by a click on another custom control: the old one loses the focus before
+// the new one gets it, as when the focus moves without the bar.
+TEST_F(KeyboardModeTest, AClickOnAnotherControlTakesTheFocusBeforeGivingIt)
+{
+    activate("Main");
+    focus("Key1");
+    enter(Qt::Key_F10);
+    take_log();
+    click(widget_of("Main", "Key2"));
+    EXPECT_EQ(take_log(), (std::vector<std::string> {"Key1 lost", "Key2 got"}));
+    EXPECT_FALSE(bar().activeAction());
 }
 
 } // namespace
