@@ -175,8 +175,9 @@ bool FormWidget::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate)
         m_activated = std::chrono::steady_clock::now();
-    // Hidden or closed by the program (Hide, Unload, the close box) while active: the window
-    // system would leave the activation with no window of the program's, often with none.
+    // Hidden or closed while active (Hide, Unload, the close box, Alt+F4): Qt ends the
+    // activation as the window hides, and the window manager leaves it with no window of the
+    // program's, often with none.
     if (event->type() == QEvent::WindowDeactivate && isHidden())
         activate_next(this);
     // The window manager frames a window once it is mapped: where the frame pushes it past
