@@ -5,6 +5,7 @@
 #include "platform/forms/taskbar.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -154,8 +155,31 @@ void FormWidget::showEvent(QShowEvent* event)
     }
 }
 
+void FormWidget::activate_next(const FormWidget* leaving)
+{
+    if (QApplication::activeWindow())
+        return;
+    FormWidget* next = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* window = dynamic_cast<FormWidget*>(widget);
+        if (!window || window == leaving || !window->isVisible() || window->isMinimized())
+            continue;
+        if (!next || window->m_activated > next->m_activated)
+            next = window;
+    }
+    if (next)
+        next->activateWindow();
+}
+
 bool FormWidget::event(QEvent* event)
 {
+    if (event->type() == QEvent::WindowActivate)
+        m_activated = std::chrono::steady_clock::now();
+    // Hidden or closed while active (Hide, Unload, the close box, Alt+F4): Qt ends the
+    // activation as the window hides, and the window manager leaves it with no window of the
+    // program's, often with none.
+    if (event->type() == QEvent::WindowDeactivate && isHidden())
+        activate_next(this);
     // The window manager frames a window once it is mapped: where the frame pushes it past
     // the screen's edge, the window comes further in.
     if (m_frame_pending && (event->type() == QEvent::Paint || event->type() == QEvent::WindowActivate) &&

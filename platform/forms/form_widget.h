@@ -2,12 +2,14 @@
 // A program window on screen: an optional menu bar above a client area of the size the
 // definition gives, which paints the background picture at its natural size in the classic
 // colours. It moves the keyboard focus in the order of the controls' tab places, comes onto
-// the screen when shown, and keeps out of the taskbar when asked to.
+// the screen when shown, keeps out of the taskbar when asked to, and when it leaves the screen
+// as the active window it hands the activation on to the program's window active before it.
 
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -32,6 +34,9 @@ public:
     // and a window first shown gives the focus to the first that takes it.
     void set_tab_order(std::vector<QPointer<QWidget>> order) { m_tab_order = std::move(order); }
     void set_shown_in_taskbar(bool shown) { m_shown_in_taskbar = shown; }
+    // When no window of the program is active (its active one has just gone), the one other
+    // than `leaving` that was active last becomes active, as the platform does.
+    static void activate_next(const FormWidget* leaving = nullptr);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -52,6 +57,9 @@ private:
     bool m_closing = false;
     std::vector<QPointer<QWidget>> m_tab_order;
     bool m_shown_in_taskbar = true;
+    // When this window last became active: the window managers raise the active window, so
+    // the latest of these is the next in stacking order.
+    std::chrono::steady_clock::time_point m_activated;
 };
 
 } // namespace platform::forms

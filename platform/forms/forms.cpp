@@ -547,6 +547,8 @@ int Forms::MsgBox(const std::string& prompt, int flags, const std::string& title
         box.activateWindow();
     }
     box.exec();
+    // Answered, it leaves the activation with no window of the program's.
+    FormWidget::activate_next();
     return 1; // vbOK
 }
 

@@ -1,16 +1,15 @@
-// The menu bar's look (its style) and its keys (F10 beside Qt's own lone Alt).
+// The menu bar's look: its style and its font.
 
 #include "platform/forms/menu_bar.h"
+
+#include "platform/forms/menu_bar_keys.h"
 
 #include "platform/gdi/font.h"
 #include "platform/gdi/font_engine.h"
 
-#include <QApplication>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPointer>
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
 
@@ -90,74 +89,6 @@ private:
     }
 };
 
-// F10 does what Qt's bar does for a lone Alt: pressed and released with nothing between, it
-// puts the bar in keyboard mode (or takes it out). Qt's bar knows only Alt for that, so the
-// release is handed to it as an Alt's, through the same window events it watches.
-class MenuBarKeys final : public QObject {
-public:
-    MenuBarKeys(QMenuBar* bar, QWidget* window) : QObject(bar), m_bar(bar), m_window(window)
-    {
-        window->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        // Every key reaches the window as a shortcut override first, unless a control takes it.
-        if (watched == m_window && event->type() == QEvent::ShortcutOverride) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (!m_pressed && key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier &&
-                m_bar->isVisible()) {
-                m_pressed = true;
-                qApp->installEventFilter(this);
-            }
-            return false;
-        }
-        if (!m_pressed)
-            return false;
-        switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease: {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_F10 && (event->type() == QEvent::KeyPress || key->isAutoRepeat()))
-                break; // the press itself, or its repeats
-            finish();
-            if (key->key() == Qt::Key_F10)
-                toggle_keyboard_mode();
-            break;
-        }
-        case QEvent::MouseButtonPress:
-        case QEvent::FocusOut:
-        case QEvent::WindowDeactivate:
-            finish();
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    void finish()
-    {
-        m_pressed = false;
-        qApp->removeEventFilter(this);
-    }
-
-    void toggle_keyboard_mode()
-    {
-        // A key event keeps the modifiers from before it, as the window system reports them.
-        QKeyEvent alt_down(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
-        QCoreApplication::sendEvent(m_window, &alt_down);
-        QKeyEvent alt_up(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
-        QCoreApplication::sendEvent(m_window, &alt_up);
-    }
-
-    QPointer<QMenuBar> m_bar;
-    QWidget* m_window;
-    bool m_pressed = false;
-};
-
 } // namespace
 
 QMenuBar* make_menu_bar(QWidget* window)
@@ -171,7 +102,7 @@ QMenuBar* make_menu_bar(QWidget* window)
     auto* style = new MenuBarStyle;
     style->setParent(bar);
     bar->setStyle(style);
-    new MenuBarKeys(bar, window);
+    keep_keyboard_mode(*bar, *window);
     return bar;
 }
 

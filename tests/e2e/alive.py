@@ -40,10 +40,10 @@ def busy_cursor_theme(work):
 
 
 class WindowManager:
-    def __init__(self, display, work, artifacts):
+    def __init__(self, display, work, artifacts, log_name="openbox.log"):
         self.display = display
         self.home = os.path.join(work, "wm-home")
-        self.log_path = os.path.join(artifacts, "openbox.log")
+        self.log_path = os.path.join(artifacts, log_name)
         self.process = None
         self.log_file = None
 
@@ -59,7 +59,11 @@ class WindowManager:
             if self.process.poll() is not None:
                 raise Failure("openbox ended at start; see openbox.log")
             out = self.display.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)
-            return "window id" in out
+            check = re.search(r"window id # (0x[0-9a-f]+)", out)
+            # A window manager that ran before leaves its mark on the root window: this one's
+            # check window must be there too.
+            return check and "_NET_WM_NAME" in self.display.run("xprop", "-id", check.group(1), "_NET_WM_NAME",
+                                                                check=False)
 
         wait_for("openbox to manage the screen", managing, 10)
 

@@ -17,6 +17,7 @@ import sys
 import time
 import traceback
 
+import activation
 import alive
 from harness import Display, Failure, Picture, PictureServer, Program, close, hold, log, wait_for
 
@@ -611,6 +612,12 @@ class Scenario:
         if status != 0:
             raise Failure(f"the run at scale 2 ended with status {status}")
 
+    # 12
+    def activation_under_window_manager(self):
+        activation.focus_after_closing_and_menu_bar(self, activation.Layout(
+            prefix=PREFIX, site_box=SITE_BOX, background=BACKGROUND_SPOT, exit=EXIT, client=MAIN_CLIENT,
+            info_title="Информация", userbar_title=USERBAR_WINDOW_TITLE))
+
     def expect_on_screen(self, window, title):
         width, height = self.x.size()
         if window.x < 0 or window.y < 0 or window.x + window.width > width or window.y + window.height > height:
@@ -630,6 +637,8 @@ class Scenario:
         ("second start: no notice, balloon tips, the site restored", second_start),
         ("under a window manager, a stalled download keeps the window alive and its input waiting", stalled_download),
         ("at scale 2 the splash and the main window come onto the screen", scaled_start),
+        ("under a window manager, a closed window and the menu bar's keyboard mode leave the keys with the main window",
+         activation_under_window_manager),
     ]
 
 

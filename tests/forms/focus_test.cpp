@@ -1,0 +1,298 @@
+// Where the keys go when a window leaves the screen, and when the menu bar's keyboard mode
+// ends: the control that had the focus gets them again, with its focus events in order.
+
+#include "platform/forms/forms.h"
+
+#include "platform/forms/form_widget.h"
+
+#include "tests/support/eventually.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace platform;
+using namespace platform::forms;
+
+constexpr const char* main_text = R"(
+form Main
+    Caption = "Main"
+    ClientWidth = 4500
+    ClientHeight = 2400
+    textbox Site
+        Left = 120
+        Top = 120
+        Width = 2000
+        Height = 300
+        TabIndex = 0
+    end
+    label Label1
+        Left = 120
+        Top = 1800
+        Width = 2000
+        Height = 300
+        Caption = "label"
+    end
+    keys Key1
+        Left = 120
+        Top = 600
+        TabIndex = 1
+    end
+    keys Key2
+        Left = 1200
+        Top = 600
+        TabIndex = 2
+    end
+    menu file
+        Caption = "File"
+        menu quit
+            Caption = "Quit"
+        end
+    end
+end
+)";
+
+std::string other_text(const char* name)
+{
+    return std::string("form ") + name + "\n    Caption = \"" + name +
+           "\"\n    ClientWidth = 3000\n    ClientHeight = 1500\n    textbox Text1\n        Left = 120\n"
+           "        Top = 120\n        Width = 2000\n        Height = 300\n    end\nend\n";
+}
+
+// A custom control that logs its focus and key events by its name.
+struct KeyLog final : UserControlHandlers {
+    KeyLog(std::string name, std::vector<std::string>& log) : name(std::move(name)), log(log) {}
+    void UserControl_GotFocus() override { log.push_back(name + " got"); }
+    void UserControl_LostFocus() override { log.push_back(name + " lost"); }
+    void UserControl_KeyDown(int16_t& code, int16_t&) override { log.push_back(name + " down " + std::to_string(code)); }
+    void UserControl_KeyUp(int16_t& code, int16_t&) override { log.push_back(name + " up " + std::to_string(code)); }
+    std::string name;
+    std::vector<std::string>& log;
+    platform::UserControl UserControl;
+};
+
+class FocusTest : public ::testing::Test {
+protected:
+    FocusTest()
+    {
+        forms.add_control_kind("keys", [this](Form&, const ControlDefinition& d, platform::UserControl*& host) {
+            auto control = std::make_unique<KeyLog>(d.name, log);
+            control->UserControl.set_handlers(control.get());
+            control->UserControl.set_Width(900);
+            control->UserControl.set_Height(375);
+            host = &control->UserControl;
+            return control;
+        });
+        forms.add("Main", parse_window_definition(main_text), nullptr);
+        for (const char* name : {"Other", "Third"})
+            forms.add(name, parse_window_definition(other_text(name)), nullptr);
+    }
+    ~FocusTest() override
+    {
+        for (const char* name : {"Third", "Other", "Main"})
+            if (forms.is_loaded(name))
+                forms[name].Unload();
+        forms.collect();
+    }
+
+    QWidget* widget_of(const char* window, const char* control)
+    {
+        for (const auto& c : forms[window].controls())
+            if (c->Name() == control)
+                return c->widget();
+        return nullptr;
+    }
+    // Shown and made active, as the user's click on it would.
+    void activate(const char* window)
+    {
+        forms[window].Show();
+        QWidget* widget = forms[window].widget();
+        ASSERT_TRUE(test_support::eventually([widget] { return QApplication::activeWindow() == widget; })) << window;
+    }
+    // A key pressed and released where the window system sends the keys now.
+    void key(Qt::Key key)
+    {
+        QWindow* target = QGuiApplication::focusWindow();
+        ASSERT_NE(target, nullptr) << "no window takes the keys";
+        QTest::keyClick(target, key);
+        QCoreApplication::processEvents();
+    }
+    void click(QWidget* widget, QPoint at = {4, 4})
+    {
+        QTest::mouseClick(widget->window()->windowHandle(), Qt::LeftButton, {},
+                          widget->mapTo(widget->window(), at));
+        QCoreApplication::processEvents();
+    }
+    // The log from here on.
+    std::vector<std::string> take_log() { return std::exchange(log, {}); }
+
+    Forms forms;
+    std::vector<std::string> log;
+};
+
+// The close box, Unload and Hide of the active window hand the activation to the window that
+// was active before it, whose focused control takes the keys again; a window that goes while
+// another is active leaves the activation where it is.
+TEST_F(FocusTest, TheWindowActiveBeforeTakesOverWhenTheActiveOneGoes)
+{
+    struct Way {
+        const char* name;
+        void (*leave)(Form&);
+    };
+    const Way ways[] = {
+        {"close box", [](Form& form) { form.widget()->close(); }},
+        {"Unload", [](Form& form) { form.Unload(); }},
+        {"Hide", [](Form& form) { form.Hide(); }},
+    };
+    const auto active = [this](const char* window) {
+        return test_support::eventually([&] { return QApplication::activeWindow() == forms[window].widget(); });
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        activate("Main");
+        widget_of("Main", "Key1")->setFocus();
+        activate("Other");
+        activate("Third");
+        way.leave(forms["Third"]);
+        EXPECT_TRUE(active("Other"));
+        take_log();
+        way.leave(forms["Other"]);
+        EXPECT_TRUE(active("Main"));
+        key(Qt::Key_A);
+        EXPECT_EQ(take_log(), (std::vector<std::string> {"Key1 got", "Key1 down 65", "Key1 up 65"}));
+
+        forms["Other"].Show();
+        activate("Main");
+        way.leave(forms["Other"]);
+        QTest::qWait(20);
+        EXPECT_EQ(QApplication::activeWindow(), forms["Main"].widget());
+    }
+}
+
+// A message box answered by the user leaves the activation with the window that was active
+// before it.
+TEST_F(FocusTest, TheWindowActiveBeforeAMessageBoxTakesItBack)
+{
+    activate("Main");
+    activate("Other");
+    TextBox& box = forms["Other"].text("Text1");
+    box.set_Text("");
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget() && QApplication::activeWindow() == QApplication::activeModalWidget())
+            key(Qt::Key_Return);
+    });
+    answer.start(10);
+    forms.MsgBox("prompt", vbInformation, "");
+    answer.stop();
+    EXPECT_TRUE(test_support::eventually([this] { return QApplication::activeWindow() == forms["Other"].widget(); }));
+    key(Qt::Key_X);
+    EXPECT_EQ(box.Text(), "x");
+}
+
+class KeyboardModeTest : public FocusTest {
+protected:
+    // A way out of the menu bar's keyboard mode, and the focus events it gives the control that
+    // had the focus before the mode.
+    struct WayOut {
+        const char* name;
+        std::function<void()> leave;
+        std::vector<std::string> focus_events;
+    };
+    std::vector<WayOut> ways_out()
+    {
+        return {
+            {"Escape", [this] { key(Qt::Key_Escape); }, {}},
+            {"a click on a label", [this] { click(widget_of("Main", "Label1")); }, {}},
+            {"a click beside the bar's items", [this] { click(&bar(), QPoint(bar().width() - 10, 5)); }, {}},
+            {"another window active and back", [this] { away_and_back(); }, {"lost", "got"}},
+        };
+    }
+    void away_and_back()
+    {
+        activate("Other");
+        activate("Main");
+    }
+
+    QMenuBar& bar() { return *forms["Main"].widget()->menu_bar(); }
+    void focus(const char* control)
+    {
+        QWidget* widget = widget_of("Main", control);
+        widget->setFocus();
+        ASSERT_TRUE(test_support::eventually([widget] { return widget->hasFocus(); })) << control;
+    }
+    void enter(Qt::Key start)
+    {
+        key(start);
+        ASSERT_TRUE(bar().activeAction()) << "no keyboard mode";
+    }
+    void leave(const WayOut& way)
+    {
+        way.leave();
+        EXPECT_FALSE(bar().activeAction()) << "still in keyboard mode";
+    }
+};
+
+// F10 or a lone Alt, then any way out: the custom control that had the focus gets the release
+// of the key it got the press of, the focus events the way gives (no stray KeyUp of the
+// Escape the bar took), and the keys again.
+TEST_F(KeyboardModeTest, TheControlThatHadTheFocusGetsTheKeysBack)
+{
+    activate("Main");
+    for (const auto& [start, code] : {std::pair {Qt::Key_F10, "121"}, std::pair {Qt::Key_Alt, "18"}}) {
+        for (const WayOut& way : ways_out()) {
+            SCOPED_TRACE(std::string(code) + ", " + way.name);
+            focus("Key1");
+            take_log();
+            enter(start);
+            leave(way);
+            key(Qt::Key_A);
+            std::vector<std::string> expected = {"Key1 down " + std::string(code), "Key1 up " + std::string(code)};
+            for (const std::string& event : way.focus_events)
+                expected.push_back("Key1 " + event);
+            expected.insert(expected.end(), {"Key1 down 65", "Key1 up 65"});
+            EXPECT_EQ(take_log(), expected);
+        }
+    }
+}
+
+// The same for a text box: what is typed after the mode lands in it.
+TEST_F(KeyboardModeTest, TheTextBoxThatHadTheFocusTypesAgain)
+{
+    activate("Main");
+    TextBox& site = forms["Main"].text("Site");
+    for (const WayOut& way : ways_out()) {
+        SCOPED_TRACE(way.name);
+        site.set_Text("");
+        focus("Site");
+        enter(Qt::Key_F10);
+        leave(way);
+        key(Qt::Key_X);
+        EXPECT_EQ(site.Text(), "x");
+    }
+}
+
+// Out of the mode by a click on another custom control: the old one loses the focus before
+// the new one gets it, as when the focus moves without the bar.
+TEST_F(KeyboardModeTest, AClickOnAnotherControlTakesTheFocusBeforeGivingIt)
+{
+    activate("Main");
+    focus("Key1");
+    enter(Qt::Key_F10);
+    take_log();
+    click(widget_of("Main", "Key2"));
+    EXPECT_EQ(take_log(), (std::vector<std::string> {"Key1 lost", "Key2 got"}));
+    EXPECT_FALSE(bar().activeAction());
+}
+
+} // namespace
