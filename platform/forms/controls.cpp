@@ -5,8 +5,8 @@
 #include "platform/forms/forms.h"
 #include "platform/forms/one_line_edit.h"
 #include "platform/forms/option_widget.h"
-#include "platform/forms/tooltip.h"
 #include "platform/forms/user_control_widget.h"
+#include "platform/forms/window_widgets.h"
 
 #include "platform/gdi/font_engine.h"
 

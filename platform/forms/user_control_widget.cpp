@@ -3,8 +3,8 @@
 #include "platform/gdi/colour.h"
 #include "platform/forms/cursor_shape.h"
 #include "platform/forms/download_wait.h"
-#include "platform/forms/tooltip.h"
 #include "platform/forms/virtual_keys.h"
+#include "platform/forms/window_widgets.h"
 
 #include <QApplication>
 #include <QCursor>
