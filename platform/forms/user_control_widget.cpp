@@ -129,7 +129,8 @@ void UserControlWidget::capture_changed(bool captured)
         return;
     }
     qApp->removeEventFilter(this);
-    capture_released();
+    // Once the handler that let it go has returned: a window may take the capture meanwhile.
+    after_handler(qApp, [] { hand_back_cursor(); });
 }
 
 bool UserControlWidget::holds_capture() const
