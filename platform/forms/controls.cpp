@@ -1,6 +1,8 @@
 // The standard controls of a window, each a thin face over its Qt widget.
 
 #include "platform/forms/classic_palette.h"
+#include "platform/forms/conversions.h"
+#include "platform/forms/embedded_pictures.h"
 #include "platform/forms/form_widget.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/one_line_edit.h"
@@ -32,21 +34,6 @@
 namespace platform::forms {
 
 namespace {
-
-int pixels(double twips)
-{
-    return int(std::lround(twips / twips_per_pixel));
-}
-
-QString q(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-std::string utf8(const QString& text)
-{
-    return text.toStdString();
-}
 
 // A multi-line box's document splits lines at every carriage return, so each CR stands in
 // it as an invisible unassigned character, one for one: the text reads back exactly as

@@ -3,6 +3,7 @@
 // their standard controls, and event delivery to handlers named after control and event
 // ("ww1_Click", "Text1_Change", "Timer1_Timer", "Form_Load").
 
+#include "platform/forms/message_box.h"
 #include "platform/host/picture.h"
 #include "platform/host/user_control.h"
 #include "platform/host/window.h"
@@ -15,13 +16,13 @@
 
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class QMenu;
 class QTimer;
 
 namespace platform::forms {
@@ -234,7 +235,12 @@ private:
     // Runs Form_Unload; true when it lets the window go.
     bool query_unload();
     void build(const WindowDefinition& definition);
-    void build_menu(const ControlDefinition& definition, void* parent_menu);
+    // A top menu of the bar, and an item of a menu, with what they hold.
+    void build_menu(const ControlDefinition& definition);
+    void build_menu_item(const ControlDefinition& definition, QMenu& parent);
+    // `item`: the action of a leaf or a separator. A menu that opens a list has none: it raises
+    // no Click here.
+    void add_menu_control(const ControlDefinition& definition, QAction* action, QAction* item = nullptr);
     void order_tabs();
 
     Forms& m_forms;
@@ -254,11 +260,6 @@ private:
 // Answers a message box instead of showing it (tests); gets prompt, flags and title.
 using MessageBoxHook = std::function<int(const std::string& prompt, int flags, const std::string& title)>;
 
-inline constexpr int vbCritical = 16;
-inline constexpr int vbQuestion = 32;
-inline constexpr int vbExclamation = 48;
-inline constexpr int vbInformation = 64;
-inline constexpr int vbMsgBoxSetForeground = 65536;
 
 // The program's windows: each one instance, made from its definition on first use.
 class Forms {
@@ -324,12 +325,10 @@ private:
     MessageBoxHook m_message_box_hook;
 };
 
-// Decodes a picture file by its content; a missing file or unknown content fails with a
-// run-time error. Without a path: the empty picture.
-Picture LoadPicture(const std::string& path = {});
-// An embedded picture of the window definitions (":/pictures/NAME"), or none.
-Picture embedded_picture(const std::string& name);
-// The same, decoded on a thread of its own meanwhile.
-std::future<Picture> embedded_picture_later(const std::string& name);
+// LoadPicture without a path: the empty picture.
+inline Picture LoadPicture()
+{
+    return nullptr;
+}
 
 } // namespace platform::forms
