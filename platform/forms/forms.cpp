@@ -245,12 +245,8 @@ bool Form::Unload()
     if (!query_unload())
         return false;
     m_unloaded = true;
-    for (auto& control : m_controls) {
-        if (auto* timer = dynamic_cast<Timer*>(control.get()))
-            timer->set_Enabled(false);
-        if (auto* custom = dynamic_cast<UserControlHost*>(control.get()))
-            custom->host().raise_Terminate();
-    }
+    for (auto& control : m_controls)
+        control->unloading();
     m_widget->close_without_asking();
     m_forms.unloaded(*this);
     return true;

@@ -29,6 +29,7 @@ namespace platform::forms {
 
 class Form;
 class FormWidget;
+class TextEditor;
 
 // The application object.
 struct App {
@@ -59,6 +60,8 @@ public:
     void set_ToolTipText(std::string text);
     // The control's place in the window's tab order; -1 for one that has none.
     int32_t TabIndex() const { return m_tab_index; }
+    // Its window is unloading, its Form_Unload done: what the control ends then.
+    virtual void unloading() {}
 
 protected:
     // Places the widget by the definition's twips and gives it the common look.
@@ -77,6 +80,7 @@ protected:
 class TextBox final : public Control {
 public:
     TextBox(Form& form, const ControlDefinition& definition);
+    ~TextBox() override;
     std::string Text() const;
     void set_Text(const std::string& text);
     // In characters, as the user sees them.
@@ -87,10 +91,9 @@ public:
     std::string SelText() const;
     // Replaces the selection, or inserts at the caret, which then follows the new text.
     void set_SelText(const std::string& text);
-    bool multi_line() const { return m_multi_line; }
 
 private:
-    bool m_multi_line;
+    std::unique_ptr<TextEditor> m_editor;
 };
 
 class Label final : public Control {
@@ -141,6 +144,7 @@ public:
     bool Enabled() const;
     void set_Enabled(bool enabled);
     void tick(); // what the run time does every Interval ms
+    void unloading() override { set_Enabled(false); }
 
 private:
     QTimer* m_timer;
@@ -166,6 +170,8 @@ public:
     ~UserControlHost() override;
     UserControlHandlers& control() const { return *m_control; }
     UserControl& host() const { return m_host; }
+    // The custom control's Terminate.
+    void unloading() override;
 
 private:
     std::unique_ptr<UserControlHandlers> m_control;
