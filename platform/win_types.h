@@ -1,5 +1,5 @@
 #pragma once
-// The plain Win32 value types the drawing calls take, as this platform defines them.
+// The plain Win32 value types the platform's calls take, as this platform defines them.
 
 #include <cstdint>
 
@@ -7,6 +7,7 @@ namespace platform {
 
 using BOOL = int32_t;
 using LONG = int32_t;
+using DWORD = uint32_t;
 using COLORREF = uint32_t;  // 0x00BBGGRR
 using OLE_COLOR = uint32_t; // 0x00BBGGRR, or 0x800000nn for system colour nn
 

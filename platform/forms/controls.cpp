@@ -1,12 +1,16 @@
 // The standard controls of a window, each a thin face over its Qt widget.
 
 #include "platform/forms/classic_palette.h"
+#include "platform/forms/click_tracker.h"
+#include "platform/forms/conversions.h"
+#include "platform/forms/embedded_pictures.h"
 #include "platform/forms/form_widget.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/one_line_edit.h"
 #include "platform/forms/option_widget.h"
-#include "platform/forms/tooltip.h"
+#include "platform/forms/text_editors.h"
 #include "platform/forms/user_control_widget.h"
+#include "platform/forms/window_widgets.h"
 
 #include "platform/gdi/font_engine.h"
 
@@ -15,157 +19,16 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QTextBlock>
 #include <QTimer>
 
-#include <climits>
-#include <cmath>
-#include <type_traits>
 #include <utility>
 
 namespace platform::forms {
 
 namespace {
-
-int pixels(double twips)
-{
-    return int(std::lround(twips / twips_per_pixel));
-}
-
-QString q(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-std::string utf8(const QString& text)
-{
-    return text.toStdString();
-}
-
-// A multi-line box's document splits lines at every carriage return, so each CR stands in
-// it as an invisible unassigned character, one for one: the text reads back exactly as
-// written (13, 13, 10 included), and positions in the document are positions in the text.
-constexpr char16_t document_cr = u'\u2065';
-
-QString to_document(const std::string& text)
-{
-    return q(text).replace(QChar(u'\r'), QChar(document_cr));
-}
-
-QString plain_text(QString document)
-{
-    return document.replace(QChar(document_cr), QChar(u'\r')).replace(QChar::ParagraphSeparator, QChar(u'\n'));
-}
-
-std::string from_document(const QString& document)
-{
-    return utf8(plain_text(document));
-}
-
-// The platform's click: the left button pressed over a control and released over it. The
-// second press of a double-click is a double-click, not a click, unless the control counts
-// it as one.
-class ClickTracker {
-public:
-    explicit ClickTracker(bool double_click_counts) : m_double_click_counts(double_click_counts) {}
-
-    void pressed(const QMouseEvent& event, bool double_click)
-    {
-        if (event.button() == Qt::LeftButton)
-            m_armed = !double_click || m_double_click_counts;
-    }
-    // True when this release ends a click over `area`.
-    bool released(const QMouseEvent& event, const QRect& area)
-    {
-        if (event.button() != Qt::LeftButton)
-            return false;
-        const bool armed = std::exchange(m_armed, false);
-        // The pixel the pointer is on.
-        const QPointF at = event.position();
-        return armed && area.contains(QPoint(int(std::floor(at.x())), int(std::floor(at.y()))));
-    }
-
-private:
-    bool m_double_click_counts;
-    bool m_armed = false;
-};
-
-// Text boxes raise Click once the box has handled the release itself, so the selection a
-// Click handler makes is the one that stays: Qt would otherwise turn a press inside the
-// selection into a caret on release, or keep the word a double-click chose. Each click of a
-// double-click counts, so a box whose Click selects all stays all selected however fast the
-// user clicks.
-template <typename Edit>
-class ClickingEdit : public Edit {
-public:
-    ClickingEdit(QWidget* parent, std::function<void()> click) : Edit(parent), m_click(std::move(click)) {}
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        m_clicks.pressed(*event, false);
-        Edit::mousePressEvent(event);
-    }
-    void mouseDoubleClickEvent(QMouseEvent* event) override
-    {
-        m_clicks.pressed(*event, true);
-        Edit::mouseDoubleClickEvent(event);
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        Edit::mouseReleaseEvent(event);
-        if (m_clicks.released(*event, click_area()))
-            m_click();
-    }
-
-private:
-    // A scrolling box gets its mouse events in its viewport's coordinates.
-    QRect click_area() const
-    {
-        if constexpr (std::is_base_of_v<QAbstractScrollArea, Edit>)
-            return this->viewport()->rect();
-        else
-            return this->rect();
-    }
-
-    std::function<void()> m_click;
-    ClickTracker m_clicks {true};
-};
-
-using LineEdit = ClickingEdit<OneLineEdit>;
-
-// The clipboard sees the text itself, its carriage returns included, both ways. Tab moves
-// on to the next control, as in a one-line box.
-class MultiLineEdit final : public ClickingEdit<QPlainTextEdit> {
-public:
-    MultiLineEdit(QWidget* parent, std::function<void()> click) : ClickingEdit(parent, std::move(click))
-    {
-        setTabChangesFocus(true);
-    }
-
-protected:
-    QMimeData* createMimeDataFromSelection() const override
-    {
-        auto* data = new QMimeData;
-        data->setText(plain_text(textCursor().selectedText()));
-        return data;
-    }
-    void insertFromMimeData(const QMimeData* source) override
-    {
-        if (!source || !source->hasText())
-            return;
-        QTextCursor cursor = textCursor();
-        cursor.insertText(source->text().replace(QChar(u'\r'), QChar(document_cr)));
-        setTextCursor(cursor);
-        ensureCursorVisible();
-    }
-};
 
 QColor colour_of(int64_t ole)
 {
@@ -306,124 +169,53 @@ void Control::set_ToolTipText(std::string text)
         m_widget->setToolTip(q(m_tooltip));
 }
 
-TextBox::TextBox(Form& form, const ControlDefinition& d) : Control(form, d), m_multi_line(d.boolean("MultiLine"))
+TextBox::TextBox(Form& form, const ControlDefinition& d)
+    : Control(form, d),
+      m_editor(make_text_editor(form.widget()->client(), d, [this] { raise("Click"); }, [this] { raise("Change"); }))
 {
-    QWidget* parent = form.widget()->client();
-    if (m_multi_line) {
-        auto* edit = new MultiLineEdit(parent, [this] { raise("Click"); });
-        edit->setPlainText(to_document(d.text("Text")));
-        edit->setVerticalScrollBarPolicy(d.integer("ScrollBars") & 2 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-        edit->setHorizontalScrollBarPolicy(d.integer("ScrollBars") & 1 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-        edit->setLineWrapMode(d.integer("ScrollBars") & 1 ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
-        edit->setReadOnly(d.boolean("Locked"));
-        attach(edit, d);
-        QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [this] { raise("Change"); });
-    } else {
-        auto* edit = new LineEdit(parent, [this] { raise("Click"); });
-        // No maximum set holds as much as memory allows; Qt's default would cut at 32,767.
-        const int64_t max_length = d.integer("MaxLength");
-        edit->setMaxLength(max_length > 0 ? int(std::min<int64_t>(max_length, INT_MAX)) : INT_MAX);
-        edit->setText(q(d.text("Text")));
-        edit->setCursorPosition(0);
-        edit->setReadOnly(d.boolean("Locked"));
-        edit->setFrame(d.integer("BorderStyle", 1) != 0);
-        if (d.integer("Alignment") == 1)
-            edit->setAlignment(Qt::AlignRight);
-        else if (d.integer("Alignment") == 2)
-            edit->setAlignment(Qt::AlignHCenter);
-        attach(edit, d);
-        QObject::connect(edit, &QLineEdit::textChanged, edit, [this] { raise("Change"); });
-    }
+    attach(m_editor->widget(), d);
 }
+
+TextBox::~TextBox() = default;
 
 std::string TextBox::Text() const
 {
-    if (m_multi_line)
-        return from_document(static_cast<QPlainTextEdit*>(m_widget.data())->toPlainText());
-    return utf8(static_cast<QLineEdit*>(m_widget.data())->text());
+    return m_editor->text();
 }
 
 void TextBox::set_Text(const std::string& text)
 {
-    // The box shows the text from its beginning, the caret before it, until the user moves it.
-    if (m_multi_line) {
-        static_cast<QPlainTextEdit*>(m_widget.data())->setPlainText(to_document(text));
-        return;
-    }
-    auto* edit = static_cast<QLineEdit*>(m_widget.data());
-    edit->setText(q(text));
-    edit->setCursorPosition(0);
+    m_editor->set_text(text);
 }
 
 int32_t TextBox::SelStart() const
 {
-    if (m_multi_line) {
-        const QTextCursor cursor = static_cast<QPlainTextEdit*>(m_widget.data())->textCursor();
-        return cursor.selectionStart();
-    }
-    auto* edit = static_cast<QLineEdit*>(m_widget.data());
-    return edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+    return m_editor->selection_start();
 }
 
 int32_t TextBox::SelLength() const
 {
-    if (m_multi_line) {
-        const QTextCursor cursor = static_cast<QPlainTextEdit*>(m_widget.data())->textCursor();
-        return cursor.selectionEnd() - cursor.selectionStart();
-    }
-    return int32_t(static_cast<QLineEdit*>(m_widget.data())->selectedText().size());
+    return m_editor->selection_length();
 }
 
 std::string TextBox::SelText() const
 {
-    if (m_multi_line)
-        return from_document(static_cast<QPlainTextEdit*>(m_widget.data())->textCursor().selectedText());
-    return utf8(static_cast<QLineEdit*>(m_widget.data())->selectedText());
+    return m_editor->selected_text();
 }
 
 void TextBox::set_SelStart(int32_t start)
 {
-    // Past the end goes to the end; the selection collapses to the caret.
-    if (m_multi_line) {
-        auto* edit = static_cast<QPlainTextEdit*>(m_widget.data());
-        QTextCursor cursor = edit->textCursor();
-        const int length = edit->document()->characterCount() - 1;
-        cursor.setPosition(std::clamp(start, 0, length));
-        edit->setTextCursor(cursor);
-        return;
-    }
-    auto* edit = static_cast<QLineEdit*>(m_widget.data());
-    edit->deselect();
-    edit->setCursorPosition(std::clamp(start, 0, int32_t(edit->text().size())));
+    m_editor->set_selection_start(start);
 }
 
 void TextBox::set_SelLength(int32_t length)
 {
-    const int32_t start = SelStart();
-    if (m_multi_line) {
-        auto* edit = static_cast<QPlainTextEdit*>(m_widget.data());
-        QTextCursor cursor = edit->textCursor();
-        const int end = edit->document()->characterCount() - 1;
-        cursor.setPosition(start);
-        cursor.setPosition(std::clamp(start + std::max(length, 0), start, end), QTextCursor::KeepAnchor);
-        edit->setTextCursor(cursor);
-        return;
-    }
-    auto* edit = static_cast<QLineEdit*>(m_widget.data());
-    const int32_t end = std::clamp(start + std::max(length, 0), start, int32_t(edit->text().size()));
-    edit->setSelection(start, end - start);
+    m_editor->set_selection_length(length);
 }
 
 void TextBox::set_SelText(const std::string& text)
 {
-    if (m_multi_line) {
-        auto* edit = static_cast<QPlainTextEdit*>(m_widget.data());
-        QTextCursor cursor = edit->textCursor();
-        cursor.insertText(to_document(text));
-        edit->setTextCursor(cursor);
-        return;
-    }
-    static_cast<QLineEdit*>(m_widget.data())->insert(q(text));
+    m_editor->replace_selection(text);
 }
 
 Label::Label(Form& form, const ControlDefinition& d) : Control(form, d)
@@ -632,6 +424,11 @@ UserControlHost::UserControlHost(Form& form, const ControlDefinition& d, std::un
 UserControlHost::~UserControlHost()
 {
     delete m_widget.data();
+}
+
+void UserControlHost::unloading()
+{
+    m_host.raise_Terminate();
 }
 
 } // namespace platform::forms

@@ -1,6 +1,5 @@
 #include "platform/forms/cursor_shape.h"
 
-#include "platform/forms/download_wait.h"
 #include "platform/host/window.h"
 
 #include <QCursor>
@@ -108,10 +107,10 @@ void show_busy_cursor(bool busy)
         shapes->set_busy(busy);
 }
 
-void capture_released()
+void hand_back_cursor()
 {
     if (CursorShapes* shapes = instance())
-        after_handler(shapes, [shapes] { shapes->hand_back(); });
+        shapes->hand_back();
 }
 
 } // namespace platform::forms

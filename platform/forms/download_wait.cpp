@@ -20,8 +20,9 @@ namespace {
 
 // What the event loop does while a transfer waits: the window system's own events (exposes,
 // the window manager's pings, maps and moves), the repaints they and the handler asked for,
-// and Qt's own posted work. Input stays in its queue, in order; timers and socket
-// notifiers wait.
+// and every posted event and queued call. Input stays in its queue, in order; socket
+// notifiers wait. Timers wait because Qt's glib and Unix event dispatchers, those of the xcb
+// and offscreen platforms here, honour X11ExcludeTimers; others ignore it.
 constexpr QEventLoop::ProcessEventsFlags waiting_events {QEventLoop::ExcludeUserInputEvents |
                                                          QEventLoop::X11ExcludeTimers |
                                                          QEventLoop::ExcludeSocketNotifiers};

@@ -2,10 +2,12 @@
 // The windows while a download holds their thread. The handler that fetches still runs to
 // its end before anything else of the program: meanwhile the windows repaint what is exposed
 // and answer the window manager, and the pointer shows the busy cursor over them. Input waits
-// in the window system's queue in the order it came, timers wait until the transfer is over,
-// and the run time's deferred work, like any handler that something else would raise, waits
-// until the handler that fetched has returned. A drop onto a window meanwhile is refused: it
-// cannot wait.
+// in the window system's queue in the order it came, and timers do not fire until the
+// transfer is over. Calls queued to the event loop (queued connections, zero-delay single
+// shots) do run inside the wait: what must not, the run time's deferred work and any handler
+// that something else would raise, goes through after_handler, which holds it until the
+// handler that fetched has returned. A drop onto a window meanwhile is refused: it cannot
+// wait.
 
 #include <QObject>
 

@@ -5,47 +5,30 @@
 #include "platform/errors.h"
 #include "platform/gdi/colour.h"
 #include "platform/gdi/font_engine.h"
+#include "platform/forms/conversions.h"
 #include "platform/forms/download_wait.h"
+#include "platform/forms/embedded_pictures.h"
 #include "platform/forms/form_widget.h"
 #include "platform/forms/menu_bar.h"
+#include "platform/forms/qt_translations.h"
 #include "platform/forms/shared_palettes.h"
-#include "platform/forms/tooltip.h"
+#include "platform/forms/window_widgets.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QFile>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
-#include <QTranslator>
 
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
 #include <algorithm>
-#include <cmath>
-#include <fstream>
-#include <future>
-#include <iterator>
-#include <optional>
 #include <utility>
 
 namespace platform::forms {
 
 namespace {
-
-int pixels(double twips)
-{
-    return int(std::lround(twips / twips_per_pixel));
-}
-
-QString q(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 Qt::WindowFlags flags_of(const WindowDefinition& d)
 {
@@ -63,38 +46,6 @@ Qt::WindowFlags flags_of(const WindowDefinition& d)
     return flags;
 }
 
-// The texts Qt draws for us (a text box's menu, a message box's button) in the program's
-// language whatever the desktop's, once per application. Without Qt's translations they
-// stay in English.
-void use_russian_texts()
-{
-    static QPointer<QTranslator> installed;
-    QCoreApplication* application = QCoreApplication::instance();
-    if (installed || !application)
-        return;
-    auto* translator = new QTranslator(application);
-    if (translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
-        QCoreApplication::installTranslator(translator))
-        installed = translator;
-    else
-        delete translator;
-}
-
-// The embedded file's bytes, or nothing when there is none of that name.
-std::optional<QByteArray> embedded_bytes(const std::string& name)
-{
-    QFile file(QStringLiteral(":/pictures/") + q(name));
-    if (name.empty() || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
-}
-
-Picture decoded(const QByteArray& bytes)
-{
-    return StdPicture::from_bytes({reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())});
-}
-
 // Counts a handler as under way until it returns, however it returns.
 class HandlerRun {
 public:
@@ -108,46 +59,6 @@ private:
 };
 
 } // namespace
-
-Picture embedded_picture(const std::string& name)
-{
-    const std::optional<QByteArray> bytes = embedded_bytes(name);
-    return bytes ? decoded(*bytes) : nullptr;
-}
-
-std::future<Picture> embedded_picture_later(const std::string& name)
-{
-    std::optional<QByteArray> bytes = embedded_bytes(name);
-    if (!bytes) {
-        std::promise<Picture> none;
-        none.set_value(nullptr);
-        return none.get_future();
-    }
-    // Deferred, decoded when taken, where no thread can be had.
-    return std::async(std::launch::async | std::launch::deferred,
-                      [bytes = std::move(*bytes)] { return decoded(bytes); });
-}
-
-Picture LoadPicture(const std::string& path)
-{
-    if (path.empty())
-        return nullptr;
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
-        throw RuntimeError(53, "File not found: '" + path + "'");
-    // One read of the whole file into a buffer neither zeroed first nor kept: a downloaded
-    // picture may be megabytes.
-    const std::streamoff size = in.tellg();
-    const size_t length = size > 0 ? size_t(size) : 0;
-    const std::unique_ptr<uint8_t[]> bytes(new uint8_t[length]);
-    in.seekg(0);
-    if (length > 0 && !in.read(reinterpret_cast<char*>(bytes.get()), std::streamsize(length)))
-        throw RuntimeError(53, "File not found: '" + path + "'");
-    Picture picture = StdPicture::loaded_from({bytes.get(), length});
-    if (!picture)
-        throw RuntimeError(ERR_INVALID_PICTURE, "Invalid picture");
-    return picture;
-}
 
 Form::Form(Forms& forms, const WindowDefinition& definition)
     : m_forms(forms), m_name(definition.name), m_window(create_window()), m_widget(std::make_unique<FormWidget>())
@@ -216,7 +127,7 @@ void Form::build(const WindowDefinition& definition)
         else if (d.kind == "timer")
             m_controls.push_back(std::make_unique<Timer>(*this, d));
         else if (d.kind == "menu")
-            build_menu(d, nullptr);
+            build_menu(d);
         else if (const UserControlFactory* factory = m_forms.control_kind(d.kind)) {
             UserControl* host = nullptr;
             auto control = (*factory)(*this, d, host);
@@ -244,35 +155,39 @@ void Form::order_tabs()
     m_widget->set_tab_order(std::move(order));
 }
 
-void Form::build_menu(const ControlDefinition& d, void* parent_menu)
+void Form::build_menu(const ControlDefinition& d)
+{
+    QMenuBar& bar = *m_widget->menu_bar();
+    QMenu* menu = bar.addMenu(q(d.text("Caption")));
+    use_menu_font(*menu, bar);
+    for (const auto& child : d.children)
+        build_menu_item(child, *menu);
+    add_menu_control(d, menu->menuAction());
+}
+
+void Form::build_menu_item(const ControlDefinition& d, QMenu& parent)
 {
     const QString caption = q(d.text("Caption"));
-    QAction* action = nullptr;
-    QMenuBar& bar = *m_widget->menu_bar();
-    if (!parent_menu) {
-        QMenu* menu = bar.addMenu(caption);
-        use_menu_font(*menu, bar);
-        action = menu->menuAction();
+    if (caption == QLatin1String("-")) {
+        QAction* separator = parent.addSeparator();
+        add_menu_control(d, separator, separator);
+    } else if (!d.children.empty()) {
+        QMenu* sub = parent.addMenu(caption);
+        use_menu_font(*sub, *m_widget->menu_bar());
         for (const auto& child : d.children)
-            build_menu(child, menu);
+            build_menu_item(child, *sub);
+        add_menu_control(d, sub->menuAction());
     } else {
-        auto* parent = static_cast<QMenu*>(parent_menu);
-        if (caption == QLatin1String("-")) {
-            action = parent->addSeparator();
-        } else if (!d.children.empty()) {
-            QMenu* sub = parent->addMenu(caption);
-            use_menu_font(*sub, bar);
-            action = sub->menuAction();
-            for (const auto& child : d.children)
-                build_menu(child, sub);
-        } else {
-            action = parent->addAction(caption);
-        }
+        QAction* action = parent.addAction(caption);
+        add_menu_control(d, action, action);
     }
+}
+
+void Form::add_menu_control(const ControlDefinition& d, QAction* action, QAction* item)
+{
     action->setVisible(d.boolean("Visible", true));
     action->setEnabled(d.boolean("Enabled", true));
-    // Only a leaf raises Click; a menu that opens a list raises nothing here.
-    m_controls.push_back(std::make_unique<MenuItem>(*this, d, d.children.empty() && parent_menu ? action : nullptr));
+    m_controls.push_back(std::make_unique<MenuItem>(*this, d, item));
 }
 
 std::string Form::Caption() const
@@ -330,12 +245,8 @@ bool Form::Unload()
     if (!query_unload())
         return false;
     m_unloaded = true;
-    for (auto& control : m_controls) {
-        if (auto* timer = dynamic_cast<Timer*>(control.get()))
-            timer->set_Enabled(false);
-        if (auto* custom = dynamic_cast<UserControlHost*>(control.get()))
-            custom->host().raise_Terminate();
-    }
+    for (auto& control : m_controls)
+        control->unloading();
     m_widget->close_without_asking();
     m_forms.unloaded(*this);
     return true;
@@ -529,27 +440,7 @@ int Forms::MsgBox(const std::string& prompt, int flags, const std::string& title
         return 1; // nowhere to show it: the handler goes on as if it were answered
     if (m_message_box_hook)
         return m_message_box_hook(prompt, flags, caption);
-    QMessageBox box;
-    box.setText(q(prompt));
-    box.setWindowTitle(q(caption));
-    switch (flags & 0x70) {
-    case vbCritical: box.setIcon(QMessageBox::Critical); break;
-    case vbQuestion: box.setIcon(QMessageBox::Question); break;
-    case vbExclamation: box.setIcon(QMessageBox::Warning); break;
-    case vbInformation: box.setIcon(QMessageBox::Information); break;
-    default: box.setIcon(QMessageBox::NoIcon); break;
-    }
-    box.setStandardButtons(QMessageBox::Ok);
-    if (flags & vbMsgBoxSetForeground) {
-        box.setWindowFlag(Qt::WindowStaysOnTopHint);
-        box.show();
-        box.raise();
-        box.activateWindow();
-    }
-    box.exec();
-    // Answered, it leaves the activation with no window of the program's.
-    FormWidget::activate_next();
-    return 1; // vbOK
+    return show_message_box(prompt, flags, caption);
 }
 
 } // namespace platform::forms

@@ -3,6 +3,7 @@
 // their standard controls, and event delivery to handlers named after control and event
 // ("ww1_Click", "Text1_Change", "Timer1_Timer", "Form_Load").
 
+#include "platform/forms/message_box.h"
 #include "platform/host/picture.h"
 #include "platform/host/user_control.h"
 #include "platform/host/window.h"
@@ -15,19 +16,20 @@
 
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class QMenu;
 class QTimer;
 
 namespace platform::forms {
 
 class Form;
 class FormWidget;
+class TextEditor;
 
 // The application object.
 struct App {
@@ -58,6 +60,8 @@ public:
     void set_ToolTipText(std::string text);
     // The control's place in the window's tab order; -1 for one that has none.
     int32_t TabIndex() const { return m_tab_index; }
+    // Its window is unloading, its Form_Unload done: what the control ends then.
+    virtual void unloading() {}
 
 protected:
     // Places the widget by the definition's twips and gives it the common look.
@@ -76,6 +80,7 @@ protected:
 class TextBox final : public Control {
 public:
     TextBox(Form& form, const ControlDefinition& definition);
+    ~TextBox() override;
     std::string Text() const;
     void set_Text(const std::string& text);
     // In characters, as the user sees them.
@@ -86,10 +91,9 @@ public:
     std::string SelText() const;
     // Replaces the selection, or inserts at the caret, which then follows the new text.
     void set_SelText(const std::string& text);
-    bool multi_line() const { return m_multi_line; }
 
 private:
-    bool m_multi_line;
+    std::unique_ptr<TextEditor> m_editor;
 };
 
 class Label final : public Control {
@@ -140,6 +144,7 @@ public:
     bool Enabled() const;
     void set_Enabled(bool enabled);
     void tick(); // what the run time does every Interval ms
+    void unloading() override { set_Enabled(false); }
 
 private:
     QTimer* m_timer;
@@ -165,6 +170,8 @@ public:
     ~UserControlHost() override;
     UserControlHandlers& control() const { return *m_control; }
     UserControl& host() const { return m_host; }
+    // The custom control's Terminate.
+    void unloading() override;
 
 private:
     std::unique_ptr<UserControlHandlers> m_control;
@@ -234,7 +241,12 @@ private:
     // Runs Form_Unload; true when it lets the window go.
     bool query_unload();
     void build(const WindowDefinition& definition);
-    void build_menu(const ControlDefinition& definition, void* parent_menu);
+    // A top menu of the bar, and an item of a menu, with what they hold.
+    void build_menu(const ControlDefinition& definition);
+    void build_menu_item(const ControlDefinition& definition, QMenu& parent);
+    // `item`: the action of a leaf or a separator. A menu that opens a list has none: it raises
+    // no Click here.
+    void add_menu_control(const ControlDefinition& definition, QAction* action, QAction* item = nullptr);
     void order_tabs();
 
     Forms& m_forms;
@@ -254,11 +266,6 @@ private:
 // Answers a message box instead of showing it (tests); gets prompt, flags and title.
 using MessageBoxHook = std::function<int(const std::string& prompt, int flags, const std::string& title)>;
 
-inline constexpr int vbCritical = 16;
-inline constexpr int vbQuestion = 32;
-inline constexpr int vbExclamation = 48;
-inline constexpr int vbInformation = 64;
-inline constexpr int vbMsgBoxSetForeground = 65536;
 
 // The program's windows: each one instance, made from its definition on first use.
 class Forms {
@@ -324,12 +331,10 @@ private:
     MessageBoxHook m_message_box_hook;
 };
 
-// Decodes a picture file by its content; a missing file or unknown content fails with a
-// run-time error. Without a path: the empty picture.
-Picture LoadPicture(const std::string& path = {});
-// An embedded picture of the window definitions (":/pictures/NAME"), or none.
-Picture embedded_picture(const std::string& name);
-// The same, decoded on a thread of its own meanwhile.
-std::future<Picture> embedded_picture_later(const std::string& name);
+// LoadPicture without a path: the empty picture.
+inline Picture LoadPicture()
+{
+    return nullptr;
+}
 
 } // namespace platform::forms

@@ -1,14 +1,14 @@
-// The tooltip calls, the TTM_ messages a tip window answers, and the handle-to-widget map.
+// The tooltip calls and the TTM_ messages a tip window answers.
 #include "platform/forms/tooltip.h"
 
 #include "platform/forms/form_widget.h"
 #include "platform/forms/tooltip_window.h"
+#include "platform/forms/window_widgets.h"
 #include "platform/gdi/colour.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <map>
 #include <string_view>
 #include <utility>
 
@@ -18,16 +18,10 @@ namespace {
 
 using tooltip_detail::TipWindow;
 
-// The widgets that show windows, and who watches the messages: process-wide, like the
-// window handles they hang on.
-struct TipRegistry {
-    std::map<HWND, QWidget*> widgets;
-    MessageObserver observer;
-};
-
-TipRegistry& registry()
+// Who watches the messages: process-wide, like the window handles the messages go to.
+MessageObserver& message_observer()
 {
-    static TipRegistry instance;
+    static MessageObserver instance;
     return instance;
 }
 
@@ -180,7 +174,7 @@ BOOL GetClientRect(HWND window, RECT* rect)
 
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    if (MessageObserver observer = registry().observer)
+    if (const MessageObserver observer = message_observer())
         observer(window, message, wparam, lparam);
     TipWindow* tip = tip_of(window);
     return tip ? tip->answer(message, wparam, lparam) : 0;
@@ -188,7 +182,7 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 
 void set_message_observer(MessageObserver observer)
 {
-    registry().observer = std::move(observer);
+    message_observer() = std::move(observer);
 }
 
 std::optional<TipWindowState> tip_window_state(HWND window)
@@ -198,28 +192,3 @@ std::optional<TipWindowState> tip_window_state(HWND window)
 }
 
 } // namespace platform
-
-namespace platform::forms {
-
-void register_window_widget(HWND window, QWidget* widget)
-{
-    if (!widget || !IsWindow(window))
-        return;
-    registry().widgets[window] = widget;
-    QObject::connect(widget, &QObject::destroyed, [window, widget] {
-        auto& widgets = registry().widgets;
-        if (auto it = widgets.find(window); it != widgets.end() && it->second == widget)
-            widgets.erase(it);
-    });
-}
-
-QWidget* widget_of(HWND window)
-{
-    if (!IsWindow(window))
-        return nullptr;
-    auto& widgets = registry().widgets;
-    auto it = widgets.find(window);
-    return it == widgets.end() ? nullptr : it->second;
-}
-
-} // namespace platform::forms

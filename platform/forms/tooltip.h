@@ -1,6 +1,6 @@
 #pragma once
 // The common-controls tooltip window ("tooltips_class32") on Qt, driven by the Win32 calls
-// that make and steer it, and the map from window handles to the Qt widgets that show them.
+// that make and steer it.
 //
 // A tip window keeps its tools; a tool registered with TTF_SUBCLASS watches its control's
 // widget itself: when the pointer rests on the control for the initial delay the tip shows
@@ -24,7 +24,6 @@ class QWidget;
 namespace platform {
 
 using UINT = uint32_t;
-using DWORD = uint32_t;
 using HMENU = uint32_t;
 using WPARAM = uintptr_t;
 using LPARAM = intptr_t;
@@ -162,12 +161,3 @@ struct TipWindowState {
 std::optional<TipWindowState> tip_window_state(HWND window);
 
 } // namespace platform
-
-namespace platform::forms {
-
-// The widget that shows a window, kept until the widget is destroyed or the handle dies;
-// the forms run time registers its windows and controls here.
-void register_window_widget(HWND window, QWidget* widget);
-QWidget* widget_of(HWND window);
-
-} // namespace platform::forms

@@ -1,6 +1,7 @@
 // A tip's shape and paint: its place by the pointer, box or balloon with its stem, its face.
 #include "platform/forms/tooltip_window.h"
 
+#include "platform/forms/conversions.h"
 #include "platform/gdi/colour.h"
 #include "platform/gdi/font_engine.h"
 
@@ -17,6 +18,8 @@
 namespace platform::tooltip_detail {
 
 namespace {
+
+using forms::q;
 
 // The tip's layout, in pixels.
 constexpr int plain_padding_x = 3;
@@ -50,11 +53,6 @@ std::string without_prefixes(const std::string& text)
 QColor qcolour(COLORREF colour)
 {
     return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour));
-}
-
-QString qtext(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 QFont tip_font(bool bold)
@@ -127,7 +125,7 @@ void TipWindow::place()
     Layout layout;
 
     // The title row: the icon, then the title in bold; no title, no row.
-    const QString title = qtext(m_title);
+    const QString title = q(m_title);
     const bool has_icon = !title_icon(m_icon).isNull();
     QSize title_size;
     if (!title.isEmpty()) {
@@ -138,7 +136,7 @@ void TipWindow::place()
 
     // The text: wrapped at words within the maximum width when there is one, else one line.
     const std::string text = (m_style & TTS_NOPREFIX) ? m_shown_text : without_prefixes(m_shown_text);
-    layout.text_shown = qtext(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace('\r', '\n');
+    layout.text_shown = q(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace('\r', '\n');
     const bool wrap = m_max_width >= 0;
     layout.text_flags = Qt::AlignLeft | Qt::AlignTop | (wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
     const int wrap_width = std::clamp(m_max_width, 1, layout_limit);
@@ -206,7 +204,7 @@ void TipWindow::paintEvent(QPaintEvent*)
         if (!m_layout.icon.isEmpty())
             painter.drawPixmap(m_layout.icon, title_icon(m_icon));
         painter.setFont(tip_font(true));
-        painter.drawText(m_layout.title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, qtext(m_title));
+        painter.drawText(m_layout.title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, q(m_title));
     }
     painter.setFont(tip_font(false));
     painter.drawText(m_layout.text, m_layout.text_flags, m_layout.text_shown);

@@ -1,5 +1,6 @@
 // A tip window's tool list: tools added, listed, updated, deleted, found; its title, delays.
 #include "platform/forms/tooltip_window.h"
+#include "platform/forms/window_widgets.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,8 +3,8 @@
 #include "platform/gdi/colour.h"
 #include "platform/forms/cursor_shape.h"
 #include "platform/forms/download_wait.h"
-#include "platform/forms/tooltip.h"
 #include "platform/forms/virtual_keys.h"
+#include "platform/forms/window_widgets.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -129,7 +129,8 @@ void UserControlWidget::capture_changed(bool captured)
         return;
     }
     qApp->removeEventFilter(this);
-    capture_released();
+    // Once the handler that let it go has returned: a window may take the capture meanwhile.
+    after_handler(qApp, [] { hand_back_cursor(); });
 }
 
 bool UserControlWidget::holds_capture() const

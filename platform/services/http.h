@@ -16,7 +16,6 @@
 
 namespace platform {
 
-using DWORD = uint32_t;
 using DWORD_PTR = uintptr_t;
 using HINTERNET = uint32_t;
 

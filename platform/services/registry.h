@@ -29,7 +29,6 @@
 
 namespace platform {
 
-using DWORD = uint32_t;
 using BYTE = uint8_t;
 using HKEY = uint32_t;
 using REGSAM = uint32_t;

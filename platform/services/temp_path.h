@@ -11,13 +11,13 @@
 // created, replaced or read.
 
 #include "platform/services/posix_file.h"
+#include "platform/win_types.h"
 
 #include <cstdint>
 #include <string>
 
 namespace platform {
 
-using DWORD = uint32_t;
 using posix::FileBytes;
 
 // The private directory, checked and held open.

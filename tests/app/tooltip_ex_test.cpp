@@ -1,5 +1,6 @@
 #include "app/tooltip_ex.h"
 #include "tests/support/eventually.h"
+#include "platform/forms/window_widgets.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 
 #include "platform/forms/form_widget.h"
 #include "platform/forms/shared_palettes.h"
-#include "platform/forms/tooltip.h"
+#include "platform/forms/window_widgets.h"
 
 #include <QApplication>
 #include <QStyleOptionComplex>

@@ -4,6 +4,7 @@
 #include "platform/forms/form_widget.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/user_control_widget.h"
+#include "platform/forms/window_widgets.h"
 
 #include <QApplication>
 #include <QCoreApplication>
