@@ -30,6 +30,16 @@ protected:
     platform::forms::Forms forms;
 };
 
+// Run first, on its own: the suites that wait for the opener run only once this has passed,
+// so a broken opener fails them in seconds, not in seconds for each of them.
+class OpenerCheck : public OpenUrlTest {};
+
+TEST_F(OpenerCheck, AnAddressOfTheProgramReachesTheOpener)
+{
+    app::OpenURL(window(), "http://velmora.example/");
+    EXPECT_EQ(opener.wait_for_address(), "http://velmora.example/");
+}
+
 TEST_F(OpenUrlTest, TheAddressReachesTheOpenerExactlyAsJoined)
 {
     const std::string ran = opener.directory() + "/ran";

@@ -1,5 +1,6 @@
-// What the user's desktop brings to a window: a dark theme, a screen too small for where a
-// window was placed, the menu bar's look and keys, and a text box's long text.
+// What the user's desktop brings to a window: a dark theme and its own selection colours, a
+// screen too small for where a window was placed, the menu bar's look and keys, and a text
+// box's long text.
 
 #include "platform/forms/forms.h"
 
@@ -216,6 +217,41 @@ TEST_F(DesktopTest, ControlsKeepTheClassicColoursUnderADarkDesktop)
     EXPECT_TRUE(inked.count(0x000000));
     EXPECT_FALSE(inked.count(0xEEEEEE));
     EXPECT_EQ(bar().palette().color(QPalette::Window), QColor(0x30, 0x30, 0x30));
+    QApplication::setPalette(desktop);
+}
+
+// Selected text is white on the classic highlight in both kinds of text box, whatever colours
+// the desktop gives a selection: every pixel of the selection's block is one or the other.
+TEST_F(DesktopTest, SelectedTextIsWhiteOnTheClassicHighlightUnderAnyDesktop)
+{
+    const QPalette desktop = QApplication::palette();
+    QPalette other = desktop;
+    other.setColor(QPalette::Highlight, QColor(0xFF, 0x80, 0x00));
+    other.setColor(QPalette::HighlightedText, QColor(0x20, 0x40, 0x20));
+    QApplication::setPalette(other);
+    show();
+    constexpr QRgb highlight = 0x0A246A, highlight_text = 0xFFFFFF;
+    for (const char* name : {"Site", "Code"}) {
+        SCOPED_TRACE(name);
+        QWidget* widget = widget_of(name);
+        widget->setFocus();
+        ASSERT_TRUE(test_support::eventually([widget] { return widget->hasFocus(); }));
+        form().text(name).set_SelStart(0);
+        form().text(name).set_SelLength(5);
+        const QImage image = widget->grab().toImage();
+        const auto colour = [&image](int x, int y) { return image.pixel(x, y) & 0xFFFFFF; };
+        QRect block; // where the highlight is, the caret beside it
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (colour(x, y) == highlight)
+                    block |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(block.isEmpty()) << "no selection in the classic highlight";
+        std::set<QRgb> inside;
+        for (int y = block.top(); y <= block.bottom(); ++y)
+            for (int x = block.left(); x <= block.right(); ++x)
+                inside.insert(colour(x, y));
+        EXPECT_EQ(inside, (std::set<QRgb> {highlight, highlight_text}));
+    }
     QApplication::setPalette(desktop);
 }
 

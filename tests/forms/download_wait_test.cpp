@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <algorithm>
 #include <chrono>
@@ -68,7 +69,7 @@ class MainCode final : public FormCode {
 public:
     MainCode(Form& form, Notes& notes)
     {
-        for (const char* name : {"Text1_Change", "Timer1_Timer"})
+        for (const char* name : {"Text1_Change", "Timer1_Timer", "Label1_Click"})
             form.on(name, [&notes, name] { notes.note(name); });
     }
 };
@@ -112,6 +113,35 @@ public:
 private:
     Notes& m_notes;
 };
+
+// Input as the window system hands it over: into Qt's queue of window system events, which
+// each turn of the event loop empties unless told to leave input there. QTest's input is
+// delivered at once instead, never queued.
+using Queued = QWindowSystemInterface::AsynchronousDelivery;
+
+void queue_key(QWindow* window, Qt::Key key, const QString& text)
+{
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+        QWindowSystemInterface::handleKeyEvent<Queued>(window, type, key, Qt::NoModifier, text);
+}
+
+void queue_click(QWindow* window, QPointF at)
+{
+    const QPointF global = window->mapToGlobal(at);
+    QWindowSystemInterface::handleMouseEvent<Queued>(window, at, global, Qt::LeftButton, Qt::LeftButton,
+                                                     QEvent::MouseButtonPress, Qt::NoModifier);
+    QWindowSystemInterface::handleMouseEvent<Queued>(window, at, global, Qt::NoButton, Qt::LeftButton,
+                                                     QEvent::MouseButtonRelease, Qt::NoModifier);
+}
+
+// The log less the timer's ticks outside downloads: one inside a download stays.
+Log without_ticks(const Log& log)
+{
+    Log kept;
+    std::copy_if(log.begin(), log.end(), std::back_inserter(kept),
+                 [](const std::string& entry) { return entry != "Timer1_Timer"; });
+    return kept;
+}
 
 bool exposed(QWidget& widget)
 {
@@ -180,11 +210,39 @@ TEST_F(DownloadWaitTest, TheWindowPaintsMeanwhileAndNothingOfTheProgramRunsInsid
     QCoreApplication::processEvents();
     EXPECT_LE(std::count(notes.log.begin(), notes.log.end(), "Timer1_Timer"), 1);
     ASSERT_TRUE(eventually([&] { return notes.noted("Text1_Change") && notes.noted("Timer1_Timer"); }));
-    Log held;
-    std::copy_if(notes.log.begin(), notes.log.end(), std::back_inserter(held),
-                 [](const std::string& entry) { return entry != "Timer1_Timer"; });
-    EXPECT_EQ(held, (Log {"downloaded", "Other freed", "Text1_Change"}));
+    EXPECT_EQ(without_ticks(notes.log), (Log {"downloaded", "Other freed", "Text1_Change"}));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// Keys and a click that the window system queues during a download wait there: the handler
+// that fetched returns first, and then they are handled in the order they came.
+TEST_F(DownloadWaitTest, InputQueuedDuringADownloadIsHandledAfterItInOrder)
+{
+    Form& main = forms["Main"];
+    main.Show();
+    ASSERT_TRUE(exposed(*main.widget()));
+    main.widget()->activateWindow();
+    QWidget* box = main.text("Text1").widget();
+    box->setFocus();
+    ASSERT_TRUE(eventually([&] { return box->hasFocus(); }));
+    QWindow* window = main.widget()->windowHandle();
+    const QPoint label = main.label("Label1").widget()->mapTo(main.widget(), QPoint(5, 5));
+    bool queued_inside = false;
+    QMetaObject::invokeMethod(&context, [&] {
+        queued_inside = notes.inside;
+        queue_key(window, Qt::Key_X, "x");
+        queue_click(window, label);
+        queue_key(window, Qt::Key_Y, "y");
+    }, Qt::QueuedConnection);
+    notes.log.clear();
+
+    download();
+    EXPECT_TRUE(queued_inside);
+    EXPECT_EQ(main.text("Text1").Text(), ""); // what the handler reads once it has fetched
+    EXPECT_EQ(without_ticks(notes.log), Log {"downloaded"});
+    ASSERT_TRUE(eventually([&] { return without_ticks(notes.log).size() == 4; }));
+    EXPECT_EQ(without_ticks(notes.log), (Log {"downloaded", "Text1_Change", "Label1_Click", "Text1_Change"}));
+    EXPECT_EQ(main.text("Text1").Text(), "xy");
 }
 
 // The window manager moves the focus whenever it likes; a control hosted in the window hears

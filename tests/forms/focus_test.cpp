@@ -119,12 +119,13 @@ protected:
         QWidget* widget = forms[window].widget();
         ASSERT_TRUE(test_support::eventually([widget] { return QApplication::activeWindow() == widget; })) << window;
     }
-    // A key pressed and released where the window system sends the keys now.
-    void key(Qt::Key key)
+    // A key pressed and released where the window system sends the keys now, the modifiers'
+    // keys down around it.
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
     {
         QWindow* target = QGuiApplication::focusWindow();
         ASSERT_NE(target, nullptr) << "no window takes the keys";
-        QTest::keyClick(target, key);
+        QTest::keyClick(target, key, modifiers);
         QCoreApplication::processEvents();
     }
     void click(QWidget* widget, QPoint at = {4, 4})
@@ -263,6 +264,25 @@ TEST_F(KeyboardModeTest, TheControlThatHadTheFocusGetsTheKeysBack)
             expected.insert(expected.end(), {"Key1 down 65", "Key1 up 65"});
             EXPECT_EQ(take_log(), expected);
         }
+    }
+}
+
+// Only a plain F10 starts the mode: with Shift, Ctrl or Alt down it is the control's key like
+// any other, and the bar stays as it was.
+TEST_F(KeyboardModeTest, F10WithAModifierDownIsTheControlsKey)
+{
+    activate("Main");
+    const std::pair<Qt::KeyboardModifier, std::string> modifiers[] = {
+        {Qt::ShiftModifier, "16"}, {Qt::ControlModifier, "17"}, {Qt::AltModifier, "18"}};
+    for (const auto& [modifier, code] : modifiers) {
+        SCOPED_TRACE(code);
+        focus("Key1");
+        take_log();
+        key(Qt::Key_F10, modifier);
+        EXPECT_FALSE(bar().activeAction()) << "in keyboard mode";
+        EXPECT_EQ(take_log(), (std::vector<std::string> {"Key1 down " + code, "Key1 down 121", "Key1 up 121",
+                                                         "Key1 up " + code}));
+        EXPECT_TRUE(widget_of("Main", "Key1")->hasFocus());
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // A stand-in for the desktop's opener in tests: a small script, in a directory of its
 // own, that writes down how it was started (its arguments, working directory, standard
-// input and whether descriptor 100 was open) and then marks the call done.
+// input and whether descriptor 100 was open) and then marks the call done. A suite of
+// app_tests that waits for it is named in that binary's FOR list (tests/app/CMakeLists.txt),
+// so a broken opener stops it after one check instead of a wait in each of its cases.
 
 #include <chrono>
 #include <cstdlib>
