@@ -6,9 +6,6 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFontDatabase>
-#include <QFontInfo>
-#include <QFontMetrics>
-#include <QRawFont>
 
 #include <fontconfig/fontconfig.h>
 
@@ -21,10 +18,6 @@
 #include <vector>
 
 namespace platform {
-
-using sfnt::i16_at;
-using sfnt::u16_at;
-using sfnt::u8_at;
 
 namespace {
 
@@ -134,61 +127,6 @@ void register_bundled_fonts()
     (void)registered;
 }
 
-int pixel_size_of(double points)
-{
-    if (!std::isfinite(points) || points <= 0)
-        return 1;
-    return std::clamp(font_pixel_size(std::min(points, 1000.0)), 1, 1000);
-}
-
-// The VDMX group that serves a 1:1 pixel aspect ratio: the first whose ratio
-// range holds 1:1, or the catch-all 0:0:0.
-std::optional<qsizetype> vdmx_group_for_square_pixels(const QByteArray& vdmx)
-{
-    const auto ratios = u16_at(vdmx, 4);
-    if (!ratios)
-        return std::nullopt;
-    for (int i = 0; i < *ratios; ++i) {
-        const qsizetype at = 6 + 4 * qsizetype(i);
-        const auto x = u8_at(vdmx, at + 1), y0 = u8_at(vdmx, at + 2), y1 = u8_at(vdmx, at + 3);
-        const auto offset = u16_at(vdmx, 6 + 4 * qsizetype(*ratios) + 2 * qsizetype(i));
-        if (!x || !y0 || !y1 || !offset)
-            return std::nullopt;
-        const bool any = *x == 0 && *y0 == 0 && *y1 == 0;
-        if (any || (*x == 1 && *y0 <= 1 && 1 <= *y1))
-            return qsizetype(*offset);
-    }
-    return std::nullopt;
-}
-
-// VDMX lists the rounded ascent and descent the font was made to show at each size.
-std::optional<CellMetrics> vdmx_metrics(const QByteArray& vdmx, int ppem)
-{
-    const auto group = vdmx_group_for_square_pixels(vdmx);
-    if (!group)
-        return std::nullopt;
-    const auto records = u16_at(vdmx, *group);
-    for (int i = 0; records && i < *records; ++i) {
-        const qsizetype at = *group + 4 + 6 * qsizetype(i);
-        const auto height = u16_at(vdmx, at), y_max = i16_at(vdmx, at + 2), y_min = i16_at(vdmx, at + 4);
-        if (!height || !y_max || !y_min)
-            return std::nullopt;
-        if (*height == ppem)
-            return CellMetrics {*y_max, -*y_min};
-    }
-    return std::nullopt;
-}
-
-// usWinAscent and usWinDescent scaled to the size, rounded to nearest.
-std::optional<CellMetrics> os2_metrics(const QByteArray& os2, int units_per_em, int ppem)
-{
-    const auto ascent = u16_at(os2, 74), descent = u16_at(os2, 76);
-    if (!ascent || !descent || units_per_em <= 0)
-        return std::nullopt;
-    const auto scale = [&](int units) { return int((int64_t(units) * ppem + units_per_em / 2) / units_per_em); };
-    return CellMetrics {scale(*ascent), scale(*descent)};
-}
-
 } // namespace
 
 void prepare_fonts()
@@ -204,7 +142,7 @@ QFont qt_font_for(const StdFont& font)
 {
     register_bundled_fonts();
     QString family = QString::fromStdString(font.name);
-    int pixels = pixel_size_of(font.size);
+    int pixels = font_pixel_size(font.size);
     int weight = font.weight <= 0 ? 400 : std::min<int>(font.weight, 1000);
     if (family.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0) {
         if (const auto face = raster_faces().face_for(pixels, font.bold())) {
@@ -224,23 +162,6 @@ QFont qt_font_for(const StdFont& font)
     // No shaping: one glyph per letter, as GDI draws them ("TM" must not become one sign).
     qt.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoFontMerging | QFont::PreferNoShaping));
     return qt;
-}
-
-CellMetrics cell_metrics(const QFont& font)
-{
-    // A bitmap-only font draws at its nearest strike, so the size is the one Qt chose.
-    const int ppem = QFontInfo(font).pixelSize();
-    const QRawFont raw = QRawFont::fromFont(font);
-    if (raw.isValid()) {
-        if (auto m = vdmx_metrics(raw.fontTable("VDMX"), ppem))
-            return *m;
-        // Qt's units per em of a bitmap-only font is its pixel size; the head table has the real one.
-        const auto units_per_em = u16_at(raw.fontTable("head"), 18);
-        if (auto m = units_per_em ? os2_metrics(raw.fontTable("OS/2"), *units_per_em, ppem) : std::nullopt)
-            return *m;
-    }
-    const QFontMetrics metrics(font);
-    return {metrics.ascent(), metrics.descent()};
 }
 
 } // namespace platform
