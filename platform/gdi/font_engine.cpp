@@ -57,11 +57,14 @@ QFont qt_font_for(const StdFont& font)
     QString family = QString::fromStdString(font.name);
     int pixels = font_pixel_size(font.size);
     int weight = font.weight <= 0 ? 400 : std::min<int>(font.weight, 1000);
+    // A written strike's outlines lie on pixel edges already: hinting would change nothing.
+    QFont::HintingPreference hinting = QFont::PreferFullHinting;
     if (strcasecmp(font.name.c_str(), "MS Sans Serif") == 0) {
         if (const auto strike = written_strike(font)) {
             family = strike->family;
             pixels = strike->pixels;
             weight = font.bold() ? 700 : 400; // the written face's own weight: Qt adds no bold of its own
+            hinting = QFont::PreferNoHinting;
         }
     } else if (const auto file = bundled_font_file(font.name, font.bold())) {
         register_file(file->path);
@@ -73,7 +76,7 @@ QFont qt_font_for(const StdFont& font)
     qt.setUnderline(font.underline);
     qt.setStrikeOut(font.strikethrough);
     qt.setKerning(false);
-    qt.setHintingPreference(QFont::PreferFullHinting);
+    qt.setHintingPreference(hinting);
     // No shaping: one glyph per letter, as GDI draws them ("TM" must not become one sign).
     qt.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoFontMerging | QFont::PreferNoShaping));
     return qt;

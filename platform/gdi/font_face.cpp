@@ -244,11 +244,11 @@ bool FontFace::load(char32_t c)
 }
 
 // A glyph FreeType cannot load draws nothing and takes no room.
-Glyph& FontFace::entry(char32_t c)
+Glyph FontFace::make(char32_t c, bool inked)
 {
-    auto [it, added] = m_glyphs.try_emplace(c);
-    Glyph& g = it->second;
-    if (!added || !load(c))
+    Glyph g;
+    g.inked = inked;
+    if (!load(c))
         return g;
     const FT_GlyphSlot slot = m_face->glyph;
     g.advance = int((slot->advance.x + 32) >> 6) + int(m_embolden);
@@ -267,13 +267,37 @@ Glyph& FontFace::entry(char32_t c)
         g.bottom = m_cell.ascent - floor_pixels(box.yMin) + 1;
     }
     g.right += int(m_embolden);
+    // GDI draws no ink outside the text cell's rows, nor outside a raster glyph's own cell.
+    const int x0 = m_raster ? 0 : INT_MIN, x1 = m_raster ? g.advance : INT_MAX;
+    g.left = std::max(g.left, x0);
+    g.right = std::min(g.right, x1);
     g.top = std::max(g.top, 0);
     g.bottom = std::min(g.bottom, m_cell.height());
-    if (m_raster) {
-        g.left = std::max(g.left, 0);
-        g.right = std::min(g.right, g.advance);
-    }
+    if (!inked || (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0))
+        return g;
+    add_runs(slot->bitmap, slot->bitmap_left, m_cell.ascent - slot->bitmap_top, g.runs);
+    if (m_embolden)
+        embolden(g.runs);
+    clip(g.runs, x0, x1, 0, m_cell.height());
     return g;
+}
+
+Glyph& FontFace::entry(char32_t c)
+{
+    Glyph** near = nullptr;
+    if (c < near_characters) {
+        if (m_near.empty())
+            m_near.assign(near_characters, nullptr);
+        near = &m_near[c];
+        if (*near)
+            return **near;
+    }
+    auto [it, added] = m_glyphs.try_emplace(c);
+    if (added)
+        it->second = make(c, false);
+    if (near)
+        *near = &it->second; // a map's elements stay where they are
+    return it->second;
 }
 
 const Glyph& FontFace::glyph(char32_t c)
@@ -284,20 +308,14 @@ const Glyph& FontFace::glyph(char32_t c)
 const Glyph& FontFace::ink(char32_t c)
 {
     Glyph& g = entry(c);
-    if (g.inked)
-        return g;
-    g.inked = true;
-    if (!load(c))
-        return g;
-    const FT_GlyphSlot slot = m_face->glyph;
-    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0)
-        return g;
-    add_runs(slot->bitmap, slot->bitmap_left, m_cell.ascent - slot->bitmap_top, g.runs);
-    if (m_embolden)
-        embolden(g.runs);
-    // GDI draws no ink outside the text cell's rows, nor outside a raster glyph's own cell.
-    clip(g.runs, m_raster ? 0 : INT_MIN, m_raster ? g.advance : INT_MAX, 0, m_cell.height());
+    if (!g.inked)
+        g = make(c, true);
     return g;
+}
+
+Glyph FontFace::drawn(char32_t c)
+{
+    return make(c, true);
 }
 
 std::vector<std::pair<char32_t, uint32_t>> FontFace::characters() const

@@ -61,6 +61,8 @@ public:
     const Glyph& glyph(char32_t c);
     // The same with its runs.
     const Glyph& ink(char32_t c);
+    // The glyph with its runs, made afresh and not kept: for a whole face written once.
+    Glyph drawn(char32_t c);
 
     // Every character the face maps, with its glyph index, by character.
     std::vector<std::pair<char32_t, uint32_t>> characters() const;
@@ -75,6 +77,7 @@ private:
     bool size_for(const StdFont& font);
     void choose_strike(int pixels);
     void set_rules();
+    Glyph make(char32_t c, bool inked);
     Glyph& entry(char32_t c);
     bool load(char32_t c);
 
@@ -88,6 +91,10 @@ private:
     CellMetrics m_cell;
     TextRule m_underline, m_strikeout;
     std::unordered_map<char32_t, Glyph> m_glyphs;
+    // The glyphs of the characters below this are found by index too: the program's texts
+    // are Latin and Cyrillic, drawn several times a paint.
+    static constexpr char32_t near_characters = 0x500;
+    std::vector<Glyph*> m_near;
 };
 
 // The face GDI draws the font in; nullptr when no font file opens. Faces of the fonts used

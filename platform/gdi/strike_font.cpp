@@ -157,19 +157,20 @@ struct GlyphTables {
 GlyphTables glyph_tables(FontFace& face, const std::vector<std::pair<char32_t, uint32_t>>& characters,
                          uint32_t glyph_count)
 {
-    std::vector<const Glyph*> by_index(glyph_count, nullptr);
+    constexpr char32_t unmapped = 0xFFFFFFFF;
+    std::vector<char32_t> first_character(glyph_count, unmapped);
     for (const auto& [c, index] : characters)
-        if (index < glyph_count && !by_index[index])
-            by_index[index] = &face.ink(c);
+        if (index < glyph_count && first_character[index] == unmapped)
+            first_character[index] = c;
     GlyphTables t;
     OutlineWriter outlines(face.cell().ascent);
     Bytes loca, hmtx;
-    const std::vector<Run> none;
     int inked = 0, advance_sum = 0;
-    for (const Glyph* glyph : by_index) {
+    for (const char32_t c : first_character) {
+        const Glyph glyph = c == unmapped ? Glyph {} : face.drawn(c);
         loca.u32(uint32_t(outlines.glyf.bytes.size()));
-        const auto [bounds, contours] = outlines.add(glyph ? glyph->runs : none);
-        const int advance = (glyph ? glyph->advance : 0) * unit;
+        const auto [bounds, contours] = outlines.add(glyph.runs);
+        const int advance = glyph.advance * unit;
         hmtx.u16(advance);
         hmtx.u16(bounds.empty() ? 0 : bounds.x_min); // the left side bearing is xMin: the pen starts at 0
         t.max_advance = std::max(t.max_advance, advance);
@@ -389,7 +390,9 @@ QByteArray strike_font(FontFace& face, const QString& family)
     tables["maxp"] = maxp_table(glyphs, glyph_count);
     tables["name"] = name_table(family, face.bold());
     tables["post"] = post_table(face);
-    return truetype::assemble(tables);
+    QByteArray file = truetype::assemble(tables);
+    file.squeeze(); // Qt keeps it as long as the program runs
+    return file;
 }
 
 } // namespace platform
