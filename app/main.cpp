@@ -3,7 +3,6 @@
 #include "app/program.h"
 #include "platform/forms/display_check.h"
 #include "platform/forms/session_end.h"
-#include "platform/gdi/font_engine.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -18,8 +17,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "velmora: no display could be opened: %s\n", problem.c_str());
         return 1;
     }
-    // Beside the application's start, which mostly waits on the display.
-    platform::prepare_fonts();
     QApplication application(argc, argv);
     // Qt splits the drawing of a large picture over its thread pool, starting a thread per core
     // for the first window; one is plenty for windows of this size.

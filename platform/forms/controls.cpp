@@ -6,6 +6,7 @@
 #include "platform/forms/embedded_pictures.h"
 #include "platform/forms/form_widget.h"
 #include "platform/forms/forms.h"
+#include "platform/forms/label_widget.h"
 #include "platform/forms/one_line_edit.h"
 #include "platform/forms/option_widget.h"
 #include "platform/forms/text_editors.h"
@@ -116,13 +117,14 @@ Control::~Control()
     delete m_widget.data();
 }
 
-void Control::attach(QWidget* widget, const ControlDefinition& d)
+void Control::attach(QWidget* widget, const ControlDefinition& d, bool qt_font)
 {
     m_widget = widget;
     register_window_widget(m_window, widget);
     widget->setGeometry(pixels(double(d.integer("Left"))), pixels(double(d.integer("Top"))),
                         pixels(double(d.integer("Width"))), pixels(double(d.integer("Height"))));
-    widget->setFont(qt_font_for(font_of(d)));
+    if (qt_font)
+        widget->setFont(qt_font_for(font_of(d)));
     if (!m_tooltip.empty())
         widget->setToolTip(q(m_tooltip));
     widget->setEnabled(d.boolean("Enabled", true));
@@ -218,27 +220,29 @@ void TextBox::set_SelText(const std::string& text)
     m_editor->replace_selection(text);
 }
 
+// Drawn with the text calls, as the platform draws a label, so it needs no Qt font.
 Label::Label(Form& form, const ControlDefinition& d) : Control(form, d)
 {
-    auto* label = new QLabel(q(d.text("Caption")), form.widget()->client());
-    label->setWordWrap(d.boolean("WordWrap") || d.integer("Height") > 2 * 255);
     const int64_t alignment = d.integer("Alignment");
-    label->setAlignment((alignment == 1 ? Qt::AlignRight : alignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft) |
-                        Qt::AlignTop);
+    auto* label = new LabelWidget(form.widget()->client(), font_of(d),
+                                  alignment == 1   ? LabelAlignment::right
+                                  : alignment == 2 ? LabelAlignment::centre
+                                                   : LabelAlignment::left,
+                                  d.boolean("WordWrap") || d.integer("Height") > 2 * 255);
+    label->set_caption(d.text("Caption"));
     label->setAutoFillBackground(d.integer("BackStyle", 1) == 1);
-    label->setTextFormat(Qt::PlainText);
-    attach(label, d);
+    attach(label, d, false);
     watch_clicks(label, [this] { raise("Click"); });
 }
 
 std::string Label::Caption() const
 {
-    return utf8(static_cast<QLabel*>(m_widget.data())->text());
+    return static_cast<LabelWidget*>(m_widget.data())->caption();
 }
 
 void Label::set_Caption(const std::string& caption)
 {
-    static_cast<QLabel*>(m_widget.data())->setText(q(caption));
+    static_cast<LabelWidget*>(m_widget.data())->set_caption(caption);
 }
 
 ImageArea::ImageArea(Form& form, const ControlDefinition& d) : Control(form, d), m_stretch(d.boolean("Stretch"))

@@ -64,8 +64,9 @@ public:
     virtual void unloading() {}
 
 protected:
-    // Places the widget by the definition's twips and gives it the common look.
-    void attach(QWidget* widget, const ControlDefinition& definition);
+    // Places the widget by the definition's twips and gives it the common look; `qt_font`:
+    // the widget draws its text with the definition's font as a Qt font.
+    void attach(QWidget* widget, const ControlDefinition& definition, bool qt_font = true);
     void raise(std::string_view event);
 
     Form& m_form;

@@ -11,7 +11,7 @@
 
 namespace platform {
 
-struct ResolvedFont; // text.cpp
+class FontFace;
 
 struct DeviceContext {
     explicit DeviceContext(Surface& target) : surface(&target) {}
@@ -22,8 +22,8 @@ struct DeviceContext {
     POINT position {};
     StdFont font;
 
-    // The font engine's resolved form of `font`, remade when `font` changes.
-    std::shared_ptr<const ResolvedFont> resolved_font;
+    // The face `font` draws in, remade when `font` changes.
+    std::shared_ptr<FontFace> resolved_font;
     StdFont resolved_for;
 };
 

@@ -21,7 +21,8 @@ struct StdFont {
     friend bool operator==(const StdFont&, const StdFont&) = default;
 };
 
-// Points to pixels at 96 dots per inch, rounded to nearest (8.25 pt = 11 px).
+// Points to pixels at 96 dots per inch, rounded to nearest (8.25 pt = 11 px); a size that is
+// no number or not above 0 is 1 px, and none is past 1000 px.
 int font_pixel_size(double points);
 
 } // namespace platform

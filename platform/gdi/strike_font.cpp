@@ -1,5 +1,8 @@
 #include "platform/gdi/strike_font.h"
 
+#include "platform/gdi/font_face.h"
+#include "platform/gdi/truetype_file.h"
+
 #include <algorithm>
 #include <climits>
 #include <iterator>
@@ -9,27 +12,19 @@
 
 namespace platform {
 
-using sfnt::Writer;
+using truetype::Writer;
 
 namespace {
 
-// Font units to a pixel: at the strike's size every outline point lies on a pixel corner.
+// Font units to a pixel: at the font's size every outline point lies on a pixel corner.
 constexpr int unit = 64;
 
-// A rectangle of ink in pixels: columns x0 <= x < x1, rows y0 <= y < y1 of the bitmap.
+using Run = Surface::Run;
+using Bytes = truetype::BasicWriter<std::string>;
+
+// A rectangle of ink: columns x0 <= x < x1, rows y0 <= y < y1 down from the cell's top.
 struct Box {
     int x0, x1, y0, y1;
-};
-
-// What a glyph inks: its bitmap, or GDI's bold of it: the bitmap and itself one pixel to the
-// right, one pixel wider, advancing one pixel more.
-struct Ink {
-    const StrikeGlyph& glyph;
-    bool bold;
-
-    int width() const { return glyph.width + int(bold); }
-    int advance() const { return glyph.advance + int(bold); }
-    bool at(int x, int y) const { return glyph.at(x, y) || (bold && glyph.at(x - 1, y)); }
 };
 
 struct Bounds {
@@ -44,8 +39,6 @@ struct Bounds {
         y_max = std::max(y_max, y);
     }
 };
-
-using Bytes = sfnt::BasicWriter<std::string>;
 
 // One coordinate of a simple glyph, as a delta from the last: `short_flag` for one byte,
 // `same_flag` for a zero delta (no byte) or, with `short_flag`, a positive one.
@@ -65,21 +58,22 @@ void encode_delta(int delta, int short_flag, int same_flag, int& flag, Bytes& ou
 // glyph kept for the next: a face has a few hundred glyphs of a few rectangles each.
 class OutlineWriter {
 public:
+    explicit OutlineWriter(int ascent) : m_ascent(ascent) {}
+
     Bytes glyf;
 
-    // Appends the glyph as clockwise rectangles (y up, baseline at 0), nothing for no ink;
-    // answers its bounds and its number of contours.
-    std::pair<Bounds, int> add(const Ink& ink)
+    // Appends the ink (runs in rows from the cell's top) as clockwise rectangles, y up from
+    // the baseline, nothing for no ink; answers their bounds and number of contours.
+    std::pair<Bounds, int> add(const std::vector<Run>& runs)
     {
-        find_boxes(ink);
+        find_boxes(runs);
         Bounds bounds;
         if (m_done.empty())
             return {bounds, 0};
-        const StrikeGlyph& g = ink.glyph;
         m_points.clear();
         for (const Box& b : m_done) {
-            const int left = (g.left + b.x0) * unit, right = (g.left + b.x1) * unit;
-            const int top = (g.top - b.y0) * unit, bottom = (g.top - b.y1) * unit;
+            const int left = b.x0 * unit, right = b.x1 * unit;
+            const int top = (m_ascent - b.y0) * unit, bottom = (m_ascent - b.y1) * unit;
             m_points.insert(m_points.end(), {{left, bottom}, {left, top}, {right, top}, {right, bottom}});
             bounds.add(left, bottom);
             bounds.add(right, top);
@@ -113,30 +107,24 @@ public:
     }
 
 private:
-    // The ink as rectangles into m_done: each row's runs, a run continuing one of the same
-    // columns in the row above grows that rectangle downwards.
-    void find_boxes(const Ink& ink)
+    // The runs (row by row, left to right) as rectangles into m_done: a run with the columns
+    // of one in the row just above grows that rectangle downwards.
+    void find_boxes(const std::vector<Run>& runs)
     {
         m_done.clear();
         m_open.clear();
-        const int width = ink.width();
-        for (int y = 0; y < ink.glyph.height; ++y) {
+        for (size_t i = 0; i < runs.size();) {
+            const int row = runs[i].dy;
             m_next.clear();
-            for (int x = 0; x < width;) {
-                if (!ink.at(x, y)) {
-                    ++x;
-                    continue;
-                }
-                const int start = x;
-                while (ink.at(x, y))
-                    ++x;
-                auto above =
-                    std::find_if(m_open.begin(), m_open.end(), [&](const Box& b) { return b.x0 == start && b.x1 == x; });
+            for (; i < runs.size() && runs[i].dy == row; ++i) {
+                const Run& r = runs[i];
+                auto above = std::find_if(m_open.begin(), m_open.end(),
+                                          [&](const Box& b) { return b.x0 == r.dx0 && b.x1 == r.dx1 && b.y1 == row; });
                 if (above != m_open.end()) {
-                    m_next.push_back({start, x, above->y0, y + 1});
+                    m_next.push_back({r.dx0, r.dx1, above->y0, row + 1});
                     m_open.erase(above);
                 } else {
-                    m_next.push_back({start, x, y, y + 1});
+                    m_next.push_back({r.dx0, r.dx1, row, row + 1});
                 }
             }
             m_done.insert(m_done.end(), m_open.begin(), m_open.end());
@@ -145,6 +133,7 @@ private:
         m_done.insert(m_done.end(), m_open.begin(), m_open.end());
     }
 
+    int m_ascent;
     std::vector<Box> m_done, m_open, m_next;
     std::vector<std::pair<int, int>> m_points;
     Bytes m_flags, m_xs, m_ys;
@@ -163,24 +152,29 @@ struct GlyphTables {
     int average_advance = 0;
 };
 
-GlyphTables glyph_tables(const Strike& strike, int glyph_count, bool bold)
+// Each glyph index drawn as the first character that maps to it draws; an index no
+// character maps to is empty.
+GlyphTables glyph_tables(FontFace& face, const std::vector<std::pair<char32_t, uint32_t>>& characters,
+                         uint32_t glyph_count)
 {
+    constexpr char32_t unmapped = 0xFFFFFFFF;
+    std::vector<char32_t> first_character(glyph_count, unmapped);
+    for (const auto& [c, index] : characters)
+        if (index < glyph_count && first_character[index] == unmapped)
+            first_character[index] = c;
     GlyphTables t;
-    OutlineWriter outlines;
+    OutlineWriter outlines(face.cell().ascent);
     Bytes loca, hmtx;
-    const StrikeGlyph none;
     int inked = 0, advance_sum = 0;
-    for (int index = 0; index < glyph_count; ++index) {
+    for (const char32_t c : first_character) {
+        const Glyph glyph = c == unmapped ? Glyph {} : face.drawn(c);
         loca.u32(uint32_t(outlines.glyf.bytes.size()));
-        const auto found = strike.glyphs.find(index);
-        const bool drawn = found != strike.glyphs.end();
-        const Ink ink {drawn ? found->second : none, bold && drawn};
-        const auto [bounds, contours] = outlines.add(ink);
-        const int advance = ink.advance() * unit;
+        const auto [bounds, contours] = outlines.add(glyph.runs);
+        const int advance = glyph.advance * unit;
         hmtx.u16(advance);
         hmtx.u16(bounds.empty() ? 0 : bounds.x_min); // the left side bearing is xMin: the pen starts at 0
         t.max_advance = std::max(t.max_advance, advance);
-        if (ink.advance() > 0) {
+        if (advance > 0) {
             ++inked;
             advance_sum += advance;
         }
@@ -206,7 +200,7 @@ GlyphTables glyph_tables(const Strike& strike, int glyph_count, bool bold)
     return t;
 }
 
-QByteArray head_table(const Strike& strike, const GlyphTables& g, bool bold)
+QByteArray head_table(const FontFace& face, const GlyphTables& g)
 {
     Writer w;
     w.u32(0x00010000); // version
@@ -214,27 +208,27 @@ QByteArray head_table(const Strike& strike, const GlyphTables& g, bool bold)
     w.u32(0);          // checksum adjustment, filled in with the file
     w.u32(0x5F0F3CF5);
     w.u16(0x000B); // baseline at 0, left side bearing at 0, integer scaling
-    w.u16(strike.ppem * unit);
+    w.u16(face.pixel_size() * unit);
     for (int i = 0; i < 4; ++i)
         w.u32(0); // created, modified
     w.u16(g.font_bounds.x_min);
     w.u16(g.font_bounds.y_min);
     w.u16(g.font_bounds.x_max);
     w.u16(g.font_bounds.y_max);
-    w.u16(bold ? 1 : 0); // mac style
-    w.u16(strike.ppem);  // smallest readable size
-    w.u16(2);            // font direction hint
-    w.u16(1);            // long loca offsets
+    w.u16(face.bold() ? 1 : 0); // mac style
+    w.u16(face.pixel_size());   // smallest readable size
+    w.u16(2);                   // font direction hint
+    w.u16(1);                   // long loca offsets
     w.u16(0);
     return w.bytes;
 }
 
-QByteArray hhea_table(const Strike& strike, const GlyphTables& g, int glyph_count)
+QByteArray hhea_table(const FontFace& face, const GlyphTables& g, uint32_t glyph_count)
 {
     Writer w;
     w.u32(0x00010000);
-    w.u16(strike.ascent * unit);
-    w.u16(-strike.descent * unit);
+    w.u16(face.cell().ascent * unit);
+    w.u16(-face.cell().descent * unit);
     w.u16(0); // line gap
     w.u16(g.max_advance);
     w.u16(g.min_left);
@@ -245,15 +239,15 @@ QByteArray hhea_table(const Strike& strike, const GlyphTables& g, int glyph_coun
     w.u16(0);
     for (int i = 0; i < 5; ++i)
         w.u16(0); // reserved, metric data format
-    w.u16(glyph_count);
+    w.u16(int(glyph_count));
     return w.bytes;
 }
 
-QByteArray maxp_table(const GlyphTables& g, int glyph_count)
+QByteArray maxp_table(const GlyphTables& g, uint32_t glyph_count)
 {
     Writer w;
     w.u32(0x00010000);
-    w.u16(glyph_count);
+    w.u16(int(glyph_count));
     w.u16(g.max_points);
     w.u16(g.max_contours);
     w.u16(0); // no composites
@@ -264,37 +258,86 @@ QByteArray maxp_table(const GlyphTables& g, int glyph_count)
     return w.bytes;
 }
 
-// The source's OS/2 with this face's weight, style and metrics; sizes given in the source's
-// units are rescaled to ours.
-QByteArray os2_table(const QByteArray& source, int source_units, const Strike& strike, const GlyphTables& g, bool bold)
+// Version 1: weight, style, metrics, and the face's own coverage bits.
+QByteArray os2_table(const FontFace& face, const GlyphTables& g,
+                     const std::vector<std::pair<char32_t, uint32_t>>& characters)
 {
-    QByteArray os2 = source;
-    if (os2.size() < 78 || source_units <= 0)
-        return {};
-    const int units = strike.ppem * unit;
-    for (qsizetype at = 10; at <= 28; at += 2)
-        sfnt::put_u16(os2, at, int(int64_t(sfnt::i16_at(os2, at).value_or(0)) * units / source_units));
-    sfnt::put_u16(os2, 2, g.average_advance);
-    sfnt::put_u16(os2, 4, bold ? 700 : 400);
-    sfnt::put_u16(os2, 62, bold ? 0x20 : 0x40); // bold, or regular
-    sfnt::put_u16(os2, 68, strike.ascent * unit);
-    sfnt::put_u16(os2, 70, -strike.descent * unit);
-    sfnt::put_u16(os2, 72, 0);
-    sfnt::put_u16(os2, 74, strike.ascent * unit);
-    sfnt::put_u16(os2, 76, strike.descent * unit);
-    return os2;
+    const CellMetrics& cell = face.cell();
+    const std::vector<uint32_t> coverage = face.coverage();
+    Writer w;
+    w.u16(1);
+    w.u16(g.average_advance);
+    w.u16(face.bold() ? 700 : 400);
+    w.u16(5); // medium width
+    w.u16(0); // installable
+    for (int i = 0; i < 8; ++i)
+        w.u16(0); // subscript and superscript sizes and offsets
+    w.u16(face.strikeout().rows * unit);
+    w.u16((cell.ascent - face.strikeout().top) * unit);
+    w.u16(0); // family class
+    for (int i = 0; i < 10; ++i)
+        w.u8(0); // PANOSE
+    for (int i = 0; i < 4; ++i)
+        w.u32(coverage[size_t(i)]);
+    w.u32(0x20202020); // vendor
+    w.u16(face.bold() ? 0x20 : 0x40);
+    const char32_t first = characters.empty() ? 0 : characters.front().first;
+    const char32_t last = characters.empty() ? 0 : characters.back().first;
+    w.u16(int(std::min<char32_t>(first, 0xFFFF)));
+    w.u16(int(std::min<char32_t>(last, 0xFFFF)));
+    w.u16(cell.ascent * unit);
+    w.u16(-cell.descent * unit);
+    w.u16(0); // line gap
+    w.u16(cell.ascent * unit);
+    w.u16(cell.descent * unit);
+    w.u32(coverage[4]);
+    w.u32(coverage[5]);
+    return w.bytes;
 }
 
-// GDI underlines a raster face with the pixel row under the baseline. Qt's one-pixel
-// underline starts at the position (up from the baseline) taken down the page to a pixel
-// edge, so positions from 0 to just under a pixel above draw that row: half a pixel.
-QByteArray post_table()
+// One Unicode subtable (Windows, full repertoire) of groups of consecutive characters whose
+// glyph indices are consecutive too.
+QByteArray cmap_table(const std::vector<std::pair<char32_t, uint32_t>>& characters)
 {
+    struct Group {
+        uint32_t first, last, glyph;
+    };
+    std::vector<Group> groups;
+    for (const auto& [c, index] : characters) {
+        if (!groups.empty() && c == groups.back().last + 1 && index == groups.back().glyph + (c - groups.back().first))
+            groups.back().last = c;
+        else
+            groups.push_back({uint32_t(c), uint32_t(c), index});
+    }
+    Writer w;
+    w.u16(0);
+    w.u16(1);
+    w.u16(3);
+    w.u16(10);
+    w.u32(12);
+    w.u16(12);
+    w.u16(0);
+    w.u32(uint32_t(16 + 12 * groups.size()));
+    w.u32(0); // any language
+    w.u32(uint32_t(groups.size()));
+    for (const Group& group : groups) {
+        w.u32(group.first);
+        w.u32(group.last);
+        w.u32(group.glyph);
+    }
+    return w.bytes;
+}
+
+// Qt's one-pixel underline starts at the position (up from the baseline) taken down the page
+// to a pixel edge: half a pixel above the rule's top row draws that row.
+QByteArray post_table(const FontFace& face)
+{
+    const TextRule& underline = face.underline();
     Writer w;
     w.u32(0x00030000); // no glyph names
     w.u32(0);          // upright
-    w.u16(unit / 2);   // underline position
-    w.u16(unit);       // and thickness
+    w.u16((face.cell().ascent - underline.top) * unit + unit / 2);
+    w.u16(underline.rows * unit);
     for (int i = 0; i < 5; ++i)
         w.u32(0);
     return w.bytes;
@@ -329,31 +372,27 @@ QByteArray name_table(const QString& family, bool bold)
 
 } // namespace
 
-QByteArray strike_font(const sfnt::Tables& source, const Strike& strike, const QString& family, bool bold)
+QByteArray strike_font(FontFace& face, const QString& family)
 {
-    const auto cmap = source.find("cmap"), maxp = source.find("maxp"), os2 = source.find("OS/2");
-    const auto head = source.find("head");
-    if (cmap == source.end() || maxp == source.end() || os2 == source.end() || head == source.end())
+    const uint32_t glyph_count = face.glyph_count();
+    if (glyph_count == 0 || glyph_count > 0xFFFF || face.pixel_size() * unit > 16384)
         return {};
-    const int glyph_count = sfnt::u16_at(maxp->second, 4).value_or(0);
-    const int source_units = sfnt::u16_at(head->second, 18).value_or(0);
-    if (glyph_count <= 0 || strike.ppem <= 0 || strike.ppem * unit > 16384)
-        return {};
-    const GlyphTables glyphs = glyph_tables(strike, glyph_count, bold);
-    sfnt::Tables tables;
-    tables["OS/2"] = os2_table(os2->second, source_units, strike, glyphs, bold);
-    if (tables["OS/2"].isEmpty())
-        return {};
-    tables["cmap"] = cmap->second;
+    const auto characters = face.characters();
+    const GlyphTables glyphs = glyph_tables(face, characters, glyph_count);
+    truetype::Tables tables;
+    tables["OS/2"] = os2_table(face, glyphs, characters);
+    tables["cmap"] = cmap_table(characters);
     tables["glyf"] = glyphs.glyf;
-    tables["head"] = head_table(strike, glyphs, bold);
-    tables["hhea"] = hhea_table(strike, glyphs, glyph_count);
+    tables["head"] = head_table(face, glyphs);
+    tables["hhea"] = hhea_table(face, glyphs, glyph_count);
     tables["hmtx"] = glyphs.hmtx;
     tables["loca"] = glyphs.loca;
     tables["maxp"] = maxp_table(glyphs, glyph_count);
-    tables["name"] = name_table(family, bold);
-    tables["post"] = post_table();
-    return sfnt::assemble(tables);
+    tables["name"] = name_table(family, face.bold());
+    tables["post"] = post_table(face);
+    QByteArray file = truetype::assemble(tables);
+    file.squeeze(); // Qt keeps it as long as the program runs
+    return file;
 }
 
 } // namespace platform

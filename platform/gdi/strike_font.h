@@ -1,18 +1,18 @@
 #pragma once
-// An outline font made of one bitmap strike, so that Qt draws that strike as GDI does. Qt
-// registers only the first strike of a bitmap-only font and cannot embolden a bitmap; an
-// outline of pixel squares, drawn unantialiased at the strike's own size, is the bitmap.
-
-#include "platform/gdi/bitmap_strike.h"
+// A TrueType font Qt can draw a widget's text with, made of what the text calls draw: every
+// glyph of a face at its size (a raster face's strike, in GDI's bold when bold) as an outline
+// of pixel squares. Qt reaches only the first strike of a bitmap-only font and adds no bold to
+// it; this outline, drawn unantialiased at the font's own pixel size, is the bitmap.
 
 #include <QByteArray>
 #include <QString>
 
 namespace platform {
 
-// The strike's glyphs (emboldened as GDI does when `bold`) as a font file named `family`,
-// regular or bold, whose underline is GDI's: the pixel row under the baseline. The source
-// gives the character map, the glyph count and the OS/2 table. Empty when it lacks one.
-QByteArray strike_font(const sfnt::Tables& source, const Strike& strike, const QString& family, bool bold);
+class FontFace;
+
+// The face's glyphs as a font file named `family`, bold when the face draws bold, whose
+// underline is the face's. Empty when the face is too large to write.
+QByteArray strike_font(FontFace& face, const QString& family);
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
-// Text output and measurement in the device context's font, without antialiasing:
-// every text pixel is exactly the text colour. Needs a QGuiApplication.
+// Text output and measurement in the device context's font, as GDI draws a text with a raster
+// or monochrome face: each character's FreeType glyph bitmap set straight into the surface at
+// the pen position, in the text colour, the pen moved by the glyph's advance. No antialiasing.
 
 #include "platform/gdi/dc.h"
 #include "platform/win_types.h"

@@ -3,6 +3,7 @@
 
 #include "platform/codepage.h"
 #include "platform/forms/forms.h"
+#include "platform/gdi/text.h"
 #include "tests/support/gdi_script.h"
 
 #include <QImage>
@@ -169,6 +170,73 @@ TEST(ControlText, MsSansSerifInStandardControlsIsWhatGdiDraws)
         const Picture expected = oracle_ink(dumps[c.dump]);
         const Picture actual = widget_ink(c.widget);
         EXPECT_TRUE(actual == expected) << "drawn:\n" << shown(actual) << "GDI:\n" << shown(expected);
+    }
+}
+
+// A label breaks its caption into lines as DrawText does (at line breaks, and when wrapping
+// before a word that would pass its width, dropping the spaces there; a word wider than the
+// label keeps its own line) and aligns each line in its width.
+TEST(ControlText, LabelsBreakAndAlignTheirLinesAsDrawTextDoes)
+{
+    StdFont font; // the labels' default: MS Sans Serif 8.25 pt
+    Surface unused;
+    DeviceContext measuring(unused);
+    measuring.font = font;
+    auto width_of = [&](const std::string& text) {
+        SIZE size {};
+        GetTextExtentPoint32A(&measuring, text.data(), int(text.size()), &size);
+        return int(size.cx);
+    };
+    const std::string caption = "Программа предназначена для проверки";
+    const int two_words = width_of("Программа предназначена");
+    const struct {
+        const char* name;
+        std::string caption;
+        int width; // pixels
+        int alignment;
+        bool wrap;
+        std::vector<std::string> lines;
+    } rows[] = {
+        {"Fits", caption, two_words, 0, true, {"Программа предназначена", "для проверки"}},
+        {"OnePixelLess", caption, two_words - 1, 0, true, {"Программа", "предназначена для", "проверки"}},
+        {"Centred", caption, two_words + 7, 2, true, {"Программа предназначена", "для проверки"}},
+        {"Spaces", "один   два", width_of("один"), 1, true, {"один", "два"}},
+        {"LongWord", "Сайт-без-пробелов тест", 20, 0, true, {"Сайт-без-пробелов", "тест"}},
+        {"Breaks", "ab\r\nc d\ne", 60, 1, false, {"ab", "c d", "e"}},
+    };
+    std::string definition = "form Labels\n    ClientWidth = 6000\n    ClientHeight = 6000\n";
+    for (const auto& row : rows)
+        definition += std::string("    label ") + row.name + "\n        Width = " + std::to_string(row.width * 15) +
+                      "\n        Height = 900\n        BackStyle = 0\n        ForeColor = 0x00FF0000\n" +
+                      "        Alignment = " + std::to_string(row.alignment) +
+                      "\n        WordWrap = " + (row.wrap ? "true" : "false") + "\n    end\n";
+    definition += "end\n";
+    Forms forms;
+    forms.add("Labels", parse_window_definition(utf8_to_cp1251(definition)), nullptr);
+    Form& form = forms["Labels"];
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Label& label = form.label(row.name);
+        label.set_Caption(row.caption);
+        QWidget* widget = label.widget();
+        Surface expected(widget->width(), widget->height(), 0xFFFFFF);
+        DeviceContext dc(expected);
+        dc.font = font;
+        dc.text_colour = RGB(0, 0, 0xFF);
+        for (size_t i = 0; i < row.lines.size(); ++i) {
+            const std::string& line = row.lines[i];
+            const int spare = widget->width() - width_of(line);
+            const int x = row.alignment == 1 ? spare : row.alignment == 2 ? spare / 2 : 0;
+            TextOutA(&dc, x, 13 * int(i), line.data(), int(line.size()));
+        }
+        const QImage image = widget->grab().toImage();
+        const Picture drawn = cut_to_ink(widget->width(), widget->height(), [&](int x, int y) {
+            return image.pixel(x, y) == qRgb(0, 0, 0xFF) || (x == 0 && y == 0);
+        });
+        const Picture wanted = cut_to_ink(widget->width(), widget->height(), [&](int x, int y) {
+            return expected.pixel(x, y) == RGB(0, 0, 0xFF) || (x == 0 && y == 0);
+        });
+        EXPECT_TRUE(drawn == wanted) << "drawn:\n" << shown(drawn) << "wanted:\n" << shown(wanted);
     }
 }
 

@@ -290,6 +290,21 @@ TEST(Text, AHugeFontCostsOnlyWhatTheSurfaceShows)
     EXPECT_LT(thread_seconds() - start, 0.3);
 }
 
+TEST(Text, AFaceFontsWineLacksDrawsInFontconfigsMatch)
+{
+    const StdFont other = font("Velmora Has No Such Face", false);
+    Surface unused;
+    DeviceContext dc(unused);
+    dc.font = other;
+    const SIZE size = extent(dc, "Test");
+    EXPECT_GT(size.cx, 10);
+    EXPECT_GT(size.cy, 8);
+    const Ink result = ink_on(drawn(other, "Test", 2, 2));
+    EXPECT_GT(result.count, 10);
+    EXPECT_EQ(result.stray, 0);
+    EXPECT_LE(result.bounds.right, 2 + size.cx);
+}
+
 TEST(Text, LettersStayApartAndBoldMsSansSerifIsBold)
 {
     Surface surface(10, 10);
