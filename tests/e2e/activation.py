@@ -1,7 +1,8 @@
 """Under a window manager, with real input: a secondary window closed by Alt+F4 or by its close
-button hands the activation back to the main window, whose site box takes the keys again; and
-after F10 or a lone Alt, every way out of the menu bar's keyboard mode (Escape, a click beside
-the controls, another program's window active and back) leaves the keys with the site box."""
+button hands the activation back to the main window, whose site box takes the keys again; two
+pasted lines leave one in the site box; and after F10 or a lone Alt, every way out of the menu
+bar's keyboard mode (Escape, a click beside the controls, another program's window active and
+back) leaves the keys with the site box."""
 
 import re
 import subprocess
@@ -67,6 +68,19 @@ class Session:
         """Types a letter where the keys go and expects it in the site box (the caption shows it)."""
         self.x.type(letter)
         self.typed += letter
+        self.expect_site(f"the typed {letter!r}", after)
+
+    def paste_into_site(self):
+        """A line copied from a terminal, its newline and a second line with it, pasted over the
+        site box's whole text: the box keeps the first line."""
+        self.x.click(*self.at(self.layout.site_box))  # selects the whole address
+        self.x.set_clipboard("pasted.example\nsecond.example\n")
+        self.x.key("ctrl+v")
+        self.typed = "pasted.example"
+        self.expect_site("the pasted line", "Ctrl+V of two lines")
+
+    def expect_site(self, what, after):
+        """The site box holds what was typed so far (the caption shows it)."""
         expected = self.layout.prefix + self.typed
         caption = [None]
 
@@ -76,9 +90,9 @@ class Session:
             return caption[0] == expected
 
         try:
-            wait_for(f"the typed {letter!r} in the site box", shown, 3)
+            wait_for(f"{what} in the site box", shown, 3)
         except Failure:
-            raise Failure(f"after {after} the typed {letter!r} did not reach the site box: the caption is "
+            raise Failure(f"after {after} {what} did not reach the site box as expected: the caption is "
                           f"{caption[0]!r}, expected {expected!r}")
 
     def expect_main_active(self, after):
@@ -182,6 +196,7 @@ def focus_after_closing_and_menu_bar(scenario, layout):
         session.bar_colour = x.capture().pixel(session.frame[0] + 3, session.frame[1] + 3)
         x.click(*session.at(layout.site_box))  # selects the whole address, which the letters replace
         session.type_into_site("a", "a click into the site box")
+        session.paste_into_site()
         keyboard_mode_ways(session, other_window)
         closed_windows(session)
 

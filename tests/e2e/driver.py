@@ -637,7 +637,8 @@ class Scenario:
         ("second start: no notice, balloon tips, the site restored", second_start),
         ("under a window manager, a stalled download keeps the window alive and its input waiting", stalled_download),
         ("at scale 2 the splash and the main window come onto the screen", scaled_start),
-        ("under a window manager, a closed window and the menu bar's keyboard mode leave the keys with the main window",
+        ("under a window manager, a closed window, a paste and the menu bar's keyboard mode leave the keys with "
+         "the main window's site box",
          activation_under_window_manager),
     ]
 
