@@ -3,7 +3,7 @@
 #include "platform/gdi/surface.h"
 #include "platform/gdi/text.h"
 
-#include <QImage>
+#include <QEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -84,17 +84,38 @@ LabelWidget::LabelWidget(QWidget* parent, StdFont font, LabelAlignment alignment
 void LabelWidget::set_caption(std::string caption)
 {
     m_caption = std::move(caption);
+    m_drawn = {};
     update();
 }
 
-// The caption is drawn on a surface of a colour the ink is not, and only the ink goes onto
-// the widget.
 void LabelWidget::paintEvent(QPaintEvent*)
+{
+    if (m_drawn.isNull())
+        m_drawn = drawn();
+    if (!m_drawn.isNull())
+        QPainter(this).drawImage(0, 0, m_drawn);
+}
+
+void LabelWidget::resizeEvent(QResizeEvent*)
+{
+    m_drawn = {};
+}
+
+void LabelWidget::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange)
+        m_drawn = {};
+    QWidget::changeEvent(event);
+}
+
+// The caption is drawn on a surface of a colour the ink is not, and only the ink goes onto
+// the image.
+QImage LabelWidget::drawn() const
 {
     const int w = width();
     const int h = int(std::min<int64_t>(height(), w > 0 ? max_surface_area / w : 0));
     if (m_caption.empty() || w <= 0 || h <= 0)
-        return;
+        return {};
     const QColor fore = palette().color(QPalette::WindowText);
     const COLORREF ink = RGB(fore.red(), fore.green(), fore.blue());
     Surface surface(w, h, ink ^ 0xFFFFFF);
@@ -120,7 +141,7 @@ void LabelWidget::paintEvent(QPaintEvent*)
     auto* out = reinterpret_cast<uint32_t*>(image.bits());
     for (size_t i = 0; i < pixels.size(); ++i)
         out[i] = pixels[i] == stored_ink ? stored_ink : 0;
-    QPainter(this).drawImage(0, 0, image);
+    return image;
 }
 
 } // namespace platform::forms

@@ -5,6 +5,7 @@
 
 #include "platform/gdi/font.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <string>
@@ -24,12 +25,18 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The caption's ink on a transparent image of the label's size.
+    QImage drawn() const;
+
     std::string m_caption;
     StdFont m_font;
     LabelAlignment m_alignment;
     bool m_word_wrap;
+    QImage m_drawn; // drawn again after a change of caption, size or colours
 };
 
 } // namespace platform::forms
