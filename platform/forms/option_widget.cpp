@@ -3,6 +3,7 @@
 
 #include "platform/forms/classic_palette.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QStyleOptionButton>
 
@@ -52,24 +53,36 @@ QColor colour_of(char pixel, const IndicatorColours& state)
     }
 }
 
+// Drawn into an image first: one picture to paint rather than a rectangle a pixel.
 void paint_indicator(QPainter& painter, QPoint at, const IndicatorColours& colours)
 {
+    QImage image(indicator_size, indicator_size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
     for (int y = 0; y < indicator_size; ++y)
         for (int x = 0; x < indicator_size; ++x)
             if (const QColor colour = colour_of(indicator[size_t(y)][x], colours); colour.isValid())
-                painter.fillRect(at.x() + x, at.y() + y, 1, 1, colour);
+                image.setPixel(x, y, colour.rgb());
+    painter.drawImage(at, image);
 }
 
 // The focus mark: every other pixel of the rectangle's outline, in the window text colour.
 void paint_focus_mark(QPainter& painter, const QRect& area)
 {
-    const QColor colour = classic_colour(COLOR_WINDOWTEXT);
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const bool outline = x == area.left() || x == area.right() || y == area.top() || y == area.bottom();
-            if (outline && (x + y) % 2 == 0)
-                painter.fillRect(x, y, 1, 1, colour);
-        }
+    painter.setPen(classic_colour(COLOR_WINDOWTEXT));
+    const auto dot = [&](int x, int y) {
+        if ((x + y) % 2 == 0)
+            painter.drawPoint(x, y);
+    };
+    for (int x = area.left(); x <= area.right(); ++x) {
+        dot(x, area.top());
+        if (area.bottom() != area.top())
+            dot(x, area.bottom());
+    }
+    for (int y = area.top() + 1; y < area.bottom(); ++y) {
+        dot(area.left(), y);
+        if (area.right() != area.left())
+            dot(area.right(), y);
+    }
 }
 
 } // namespace
