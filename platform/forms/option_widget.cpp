@@ -120,4 +120,9 @@ void OptionWidget::paintEvent(QPaintEvent*)
         paint_focus_mark(painter, focus_area);
 }
 
+bool OptionWidget::hitButton(const QPoint& pos) const
+{
+    return rect().contains(pos) || QRadioButton::hitButton(pos);
+}
+
 } // namespace platform::forms

@@ -13,6 +13,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The whole box takes the click, not only where the style would put its indicator.
+    bool hitButton(const QPoint& pos) const override;
 };
 
 } // namespace platform::forms

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -128,6 +129,24 @@ TEST(OptionLook, TheIndicatorIsTheClassicOneOnAnyBackColour)
             for (int x = 0; x < 17; ++x)
                 wrong += (image.pixel(x, y) & 0xFFFFFF) != (expected(look, x, y) & 0xFFFFFF);
         EXPECT_EQ(wrong, 0) << picture(image);
+    }
+    forms.collect();
+}
+
+// The whole box is the button: a click at its corners, beside the indicator, chooses it as one
+// on the disc does.
+TEST(OptionLook, AClickAnywhereOnTheBoxChoosesIt)
+{
+    Forms forms;
+    forms.add("Options", parse_window_definition(window_text), nullptr);
+    Form& form = forms["Options"];
+    form.Show();
+    const QPoint points[] = {{0, 0}, {16, 0}, {0, 16}, {16, 16}, {14, 8}, {7, 8}};
+    for (const QPoint at : points) {
+        SCOPED_TRACE(testing::Message() << "at " << at.x() << "," << at.y());
+        form.option("Option2").set_Value(true);
+        QTest::mouseClick(form.option("Option1").widget(), Qt::LeftButton, {}, at);
+        EXPECT_TRUE(form.option("Option1").Value());
     }
     forms.collect();
 }
