@@ -9,7 +9,7 @@ import subprocess
 from collections import namedtuple
 
 from alive import WindowManager
-from harness import Failure, close, die_with_driver, stop_process, wait_for
+from harness import Failure, client_point, close, die_with_driver, stop_process, wait_for
 from xprobe import Probe
 
 # What the step needs of the scenario's layout: the caption's prefix, the client points of the
@@ -50,7 +50,7 @@ class Session:
         self.main, self.frame = wait_for("the main window under openbox", find, 20)
 
     def at(self, point):
-        return self.frame[0] + point[0], self.frame[1] + self.frame[3] - self.layout.client[1] + point[1]
+        return client_point(self.frame[0], self.frame[1], self.frame[3], point, self.layout.client[1])
 
     def active(self):
         return int(self.x.run("xdotool", "getactivewindow", check=False).strip() or 0)

@@ -19,7 +19,7 @@ import traceback
 
 import activation
 import alive
-from harness import Display, Failure, Picture, PictureServer, Program, close, hold, log, wait_for
+from harness import Display, Failure, Picture, PictureServer, Program, client_point, close, hold, log, wait_for
 
 PREFIX = "Работаем с сайтом: "
 # The site box's design text is the default site; loading it again changes nothing, so the
@@ -151,8 +151,7 @@ class Scenario:
         return next((w for w in windows if w.type == "TOOLTIP"), None)
 
     def at(self, window, point, client_height):
-        """Screen position of a client point; a menu bar, if any, sits above the client area."""
-        return window.x + point[0], window.y + window.height - client_height + point[1]
+        return client_point(window.x, window.y, window.height, point, client_height)
 
     def main_at(self, point):
         return self.at(self.main, point, MAIN_CLIENT[1])

@@ -111,6 +111,12 @@ def close(a, b, tolerance):
     return all(abs(p - q) <= tolerance for p, q in zip(a, b))
 
 
+def client_point(left, top, height, point, client_height):
+    """Screen position of a client point of a window (its left, top and height on the screen):
+    a menu bar, if any, sits above the client area."""
+    return left + point[0], top + height - client_height + point[1]
+
+
 # ---- the picture services
 
 class PictureServer:

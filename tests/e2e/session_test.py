@@ -17,7 +17,7 @@ import tempfile
 import time
 
 from driver import ENGINE_BOX, MAIN_CLIENT, PREFIX, SEARCH_BUTTON, SEARCH_CLIENT, SEARCH_WINDOW_TITLE, SITE_BOX
-from harness import Display, Failure, Program, log, wait_for
+from harness import Display, Failure, Program, client_point, log, wait_for
 
 STORED_SITE = "stored-before.example"
 STORED_ENGINE = "Google"
@@ -51,8 +51,7 @@ ENDINGS = [
 
 
 def at(window, point, client_height):
-    """Screen position of a client point; a menu bar, if any, sits above the client area."""
-    return window.x + point[0], window.y + window.height - client_height + point[1]
+    return client_point(window.x, window.y, window.height, point, client_height)
 
 
 def seed(program):
@@ -126,12 +125,18 @@ def unused_display():
     raise Failure("no free display number")
 
 
+def environment_without(names, work, **changes):
+    """This environment less `names`, with settings of the run's own, and `changes`."""
+    env = {k: v for k, v in os.environ.items() if k not in names}
+    env.update(XDG_CONFIG_HOME=os.path.join(work, "config"), XDG_RUNTIME_DIR=work, ASAN_OPTIONS="detect_leaks=0",
+               **changes)
+    return env
+
+
 def without_display(program_path, work, artifacts, run, env_changes, expected_words):
     """A start where no display can be opened: a plain message naming it, status 1."""
-    env = {k: v for k, v in os.environ.items()
-           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE")}
-    env.update(XDG_CONFIG_HOME=os.path.join(work, "config"), XDG_RUNTIME_DIR=work,
-               ASAN_OPTIONS="detect_leaks=0", **env_changes)
+    env = environment_without(("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"), work,
+                              **env_changes)
     try:
         result = subprocess.run([program_path], env=env, cwd=work, stdin=subprocess.DEVNULL,
                                 capture_output=True, timeout=20)
@@ -149,9 +154,7 @@ def without_display(program_path, work, artifacts, run, env_changes, expected_wo
 
 def offscreen_still_runs(program_path, work):
     """The offscreen platform needs no display: the program starts, and a SIGTERM ends it."""
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-    env.update(QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=os.path.join(work, "config"),
-               XDG_RUNTIME_DIR=work, ASAN_OPTIONS="detect_leaks=0")
+    env = environment_without(("DISPLAY", "WAYLAND_DISPLAY"), work, QT_QPA_PLATFORM="offscreen")
     process = subprocess.Popen([program_path], env=env, cwd=work, stdin=subprocess.DEVNULL,
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     try:
