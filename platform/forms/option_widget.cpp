@@ -2,8 +2,10 @@
 #include "platform/forms/option_widget.h"
 
 #include "platform/forms/classic_palette.h"
+#include "platform/forms/form_widget.h"
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 
@@ -124,6 +126,21 @@ void OptionWidget::paintEvent(QPaintEvent*)
     }
     if (hasFocus())
         paint_focus_mark(painter, focus_area);
+}
+
+void OptionWidget::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const auto* form = dynamic_cast<const FormWidget*>(window());
+    if (!form || (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_Left && key != Qt::Key_Right)) {
+        QRadioButton::keyPressEvent(event);
+        return;
+    }
+    const bool forward = key == Qt::Key_Down || key == Qt::Key_Right;
+    if (QAbstractButton* next = form->next_in_group(this, forward)) {
+        next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        next->click(); // chosen, with its Click, whether it was chosen before or not
+    }
 }
 
 bool OptionWidget::hitButton(const QPoint& pos) const
