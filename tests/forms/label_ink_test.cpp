@@ -12,9 +12,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -57,25 +55,6 @@ end
 
 constexpr QRgb white = 0xFFFFFF, blue = 0x8080FF;
 
-// Where the oracle inked one "dump W H" block; outside the block nothing is inked.
-class Ink {
-public:
-    explicit Ink(const std::string& dump)
-    {
-        std::istringstream in(dump);
-        std::string word;
-        in >> word >> m_width >> m_height;
-        while (in >> word)
-            m_inked.push_back(word == "ffffff");
-    }
-    bool at(int x, int y) const { return x < m_width && y < m_height && m_inked[size_t(y * m_width + x)]; }
-
-private:
-    int m_width = 0;
-    int m_height = 0;
-    std::vector<bool> m_inked;
-};
-
 // A picture with no white in it and no two neighbours alike.
 QImage picture(QSize size)
 {
@@ -107,12 +86,12 @@ TEST(LabelInk, AWhiteLabelShowsItsLettersOverItsBackAndOverAPicture)
         const QWidget* widget = form.label(label.name).widget();
         const QPoint at = widget->mapTo(form.widget(), QPoint(0, 0));
         const QPoint in_picture = widget->mapTo(form.widget()->client(), QPoint(0, 0));
-        const Ink oracle(dumps[label.dump]);
+        const test_support::OracleDump oracle = test_support::parse_dump(dumps[label.dump]);
         int ink = 0, wrong = 0;
         std::string shown;
         for (int y = 0; y < widget->height(); ++y) {
             for (int x = 0; x < widget->width(); ++x) {
-                const bool letter = oracle.at(x, y);
+                const bool letter = oracle.at(x, y) == 0xFFFFFF;
                 const QRgb under = label.transparent ? background.pixel(in_picture + QPoint(x, y)) & 0xFFFFFF : blue;
                 const QRgb seen = window.pixel(at + QPoint(x, y)) & 0xFFFFFF;
                 ink += letter;

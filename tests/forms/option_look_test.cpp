@@ -7,6 +7,7 @@
 
 #include "platform/forms/classic_palette.h"
 #include "platform/forms/form_widget.h"
+#include "tests/support/gdi_script.h"
 
 #include <QApplication>
 #include <QImage>
@@ -20,7 +21,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -51,36 +51,19 @@ end
 
 constexpr QRgb back = 0x8080FF;
 
-// The platform's answer: its system colours by value, and its picture of the looks side by side.
-struct OracleLooks {
-    std::map<uint32_t, std::set<int>> roles; // a colour's system colour indexes
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> pixels;
-
-    uint32_t at(int x, int y) const { return pixels[size_t(y * width + x)]; }
-};
-
-OracleLooks read_looks(const std::string& path)
+// The system colours of the platform's answer: each value's indexes.
+std::map<uint32_t, std::set<int>> oracle_roles(const std::string& path)
 {
-    OracleLooks looks;
+    std::map<uint32_t, std::set<int>> roles;
     std::ifstream in(path);
     for (std::string line; std::getline(in, line);) {
         std::istringstream words(line);
-        std::string command;
-        words >> command;
-        if (command == "syscolor") {
-            int index = 0;
-            std::string value;
-            words >> index >> value;
-            looks.roles[uint32_t(std::stoul(value, nullptr, 16))].insert(index);
-        } else if (command == "dump") {
-            words >> looks.width >> looks.height;
-            for (std::string pixel; looks.pixels.size() < size_t(looks.width * looks.height) && in >> pixel;)
-                looks.pixels.push_back(uint32_t(std::stoul(pixel, nullptr, 16)));
-        }
+        std::string command, value;
+        int index = 0;
+        if (words >> command >> index >> value && command == "syscolor")
+            roles[uint32_t(std::stoul(value, nullptr, 16))].insert(index);
     }
-    return looks;
+    return roles;
 }
 
 // The colours a glyph and its focus mark paint with; a colour of the prefix shared by several
@@ -91,14 +74,14 @@ constexpr OLE_COLOR glyph_roles[] = {COLOR_WINDOW,      COLOR_WINDOWTEXT, COLOR_
 constexpr uint32_t untouched = 0x123456; // the fixture's stand-in for the back colour
 
 // What the option should show where the platform's picture has `pixel`.
-QRgb expected_colour(const OracleLooks& looks, uint32_t pixel)
+QRgb expected_colour(const std::map<uint32_t, std::set<int>>& roles, uint32_t pixel)
 {
     if (pixel == untouched)
         return back;
     if (pixel == (untouched ^ 0xFFFFFF)) // the focus mark inverts what is under it
         return back ^ 0xFFFFFF;
     std::set<QRgb> classic;
-    for (const int index : looks.roles.count(pixel) ? looks.roles.at(pixel) : std::set<int> {})
+    for (const int index : roles.count(pixel) ? roles.at(pixel) : std::set<int> {})
         for (const OLE_COLOR role : glyph_roles)
             if (uint32_t(index) == (role & 0xFF))
                 classic.insert(classic_colour(role).rgb() & 0xFFFFFF);
@@ -156,7 +139,11 @@ TEST_F(OptionLook, EveryLookIsThePlatformsGlyphInTheClassicColours)
         {"not chosen, held down", false, true, true, true},
         {"chosen, held down", true, true, true, true},
     };
-    const OracleLooks oracle = read_looks(std::string(VELMORA_FORMS_FIXTURES_DIR) + "/option-looks.out");
+    const std::string fixture = std::string(VELMORA_FORMS_FIXTURES_DIR) + "/option-looks.out";
+    const auto roles = oracle_roles(fixture);
+    const auto dumps = test_support::oracle_dumps(fixture);
+    ASSERT_EQ(dumps.size(), 1u);
+    const test_support::OracleDump oracle = test_support::parse_dump(dumps[0]);
     ASSERT_EQ(oracle.width, 18 * int(std::size(looks)) - 1);
     ASSERT_EQ(oracle.height, 17);
     for (size_t i = 0; i < std::size(looks); ++i) {
@@ -173,7 +160,7 @@ TEST_F(OptionLook, EveryLookIsThePlatformsGlyphInTheClassicColours)
         ASSERT_EQ(option()->hasFocus(), look.focused);
         const QImage image = option()->grab().toImage();
         ASSERT_EQ(image.size(), QSize(17, 17));
-        const auto expected = [&](int x, int y) { return expected_colour(oracle, oracle.at(int(i) * 18 + x, y)); };
+        const auto expected = [&](int x, int y) { return expected_colour(roles, oracle.at(int(i) * 18 + x, y)); };
         int wrong = 0;
         for (int y = 0; y < 17; ++y)
             for (int x = 0; x < 17; ++x)
