@@ -90,13 +90,18 @@ void FormWidget::closeEvent(QCloseEvent* event)
         event->ignore();
 }
 
-bool FormWidget::is_tab_stop(size_t place) const
+bool FormWidget::reachable(const QWidget* widget) const
 {
-    QWidget* widget = m_tab_order[place];
     if (!widget || widget->focusPolicy() == Qt::NoFocus || !widget->isEnabled() || !widget->isVisibleTo(this))
         return false;
     // A control placed outside the client area, where the user cannot see it, is passed by.
-    if (!QRect(widget->mapTo(m_client, QPoint(0, 0)), widget->size()).intersects(m_client->rect()))
+    return QRect(widget->mapTo(m_client, QPoint(0, 0)), widget->size()).intersects(m_client->rect());
+}
+
+bool FormWidget::is_tab_stop(size_t place) const
+{
+    QWidget* widget = m_tab_order[place];
+    if (!reachable(widget))
         return false;
     // A group of option buttons is one stop: its chosen button, or its first when none is.
     // (Qt's own rule, the button that last had the focus, shows in the buttons' policies.)
@@ -110,6 +115,22 @@ bool FormWidget::is_tab_stop(size_t place) const
         if (auto* other = qobject_cast<QAbstractButton*>(m_tab_order[earlier].data()); other && other->group() == group)
             return false;
     return true;
+}
+
+QAbstractButton* FormWidget::next_in_group(const QAbstractButton* from, bool forward) const
+{
+    const size_t count = m_tab_order.size();
+    size_t place = 0;
+    while (place < count && m_tab_order[place] != from)
+        ++place;
+    if (place == count || !from->group())
+        return nullptr;
+    for (size_t step = 1; step < count; ++step) {
+        auto* button = qobject_cast<QAbstractButton*>(m_tab_order[(forward ? place + step : place + count - step) % count]);
+        if (button && button->group() == from->group() && reachable(button))
+            return button;
+    }
+    return nullptr;
 }
 
 bool FormWidget::focusNextPrevChild(bool next)

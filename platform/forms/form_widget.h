@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+class QAbstractButton;
 class QMenuBar;
 
 namespace platform::forms {
@@ -33,6 +34,9 @@ public:
     // The controls' widgets by tab place, lowest first: Tab and Shift+Tab go through them,
     // and a window first shown gives the focus to the first that takes it.
     void set_tab_order(std::vector<QPointer<QWidget>> order) { m_tab_order = std::move(order); }
+    // The option button after (or before) `from` in the tab order that is of its group and
+    // can take the focus, coming round at the end; none when `from` is alone in its group.
+    QAbstractButton* next_in_group(const QAbstractButton* from, bool forward) const;
     void set_shown_in_taskbar(bool shown) { m_shown_in_taskbar = shown; }
     // When no window of the program is active (its active one has just gone), the one other
     // than `leaving` that was active last becomes active, as the platform does.
@@ -45,6 +49,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // Enabled, shown and inside the client area, where the user can see it.
+    bool reachable(const QWidget* widget) const;
     bool is_tab_stop(size_t place) const;
     // A window placed past the screen's available area is moved onto it.
     void keep_on_screen();

@@ -13,6 +13,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // An arrow key moves the focus to the group's next (Down, Right) or previous (Up, Left)
+    // option in the tab order and chooses it, as the platform's dialog keys do.
+    void keyPressEvent(QKeyEvent* event) override;
     // The whole box takes the click, not only where the style would put its indicator.
     bool hitButton(const QPoint& pos) const override;
 };

@@ -19,6 +19,7 @@ import traceback
 
 import activation
 import alive
+import option_keys
 from harness import Display, Failure, Picture, PictureServer, Program, client_point, close, hold, log, wait_for
 
 PREFIX = "Работаем с сайтом: "
@@ -632,6 +633,8 @@ class Scenario:
         ("the search window keeps near misses as typed and searches the exact label", search),
         ("a tap reaches the window under it, though a main window button held the hover", taps),
         ("only a left click on the screenshot opens the site", screenshot_click),
+        ("the arrow keys choose the IP button they move to; a held option shows the face colour",
+         option_keys.arrow_keys_and_held_option),
         ("the exit button ends the program and keeps the settings", exit_button),
         ("second start: no notice, balloon tips, the site restored", second_start),
         ("under a window manager, a stalled download keeps the window alive and its input waiting", stalled_download),

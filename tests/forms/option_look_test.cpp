@@ -1,10 +1,13 @@
-// An option button looks the same whatever its back colour: a white disc in a sunken ring of
-// the 3D colours, the dot of a chosen one in the window text colour, all of the classic table;
-// the back colour fills only around it. Every pixel of a 17 x 17 option is checked.
+// An option button looks as the platform draws one, whatever its back colour: each pixel of a
+// 17 x 17 option in every look a user can give it is the one the platform's own glyph and
+// focus mark put there (tests/forms/fixtures/option-looks), each colour by its role in the
+// classic table; the back colour shows only where those leave the pixel alone.
 
 #include "platform/forms/forms.h"
 
+#include "platform/forms/classic_palette.h"
 #include "platform/forms/form_widget.h"
+#include "tests/support/gdi_script.h"
 
 #include <QApplication>
 #include <QImage>
@@ -12,7 +15,11 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include <array>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -42,113 +49,141 @@ form Options
 end
 )";
 
-// The indicator at (1, 2), a row a string: 's' shadow, 'h' highlight, 'd' dark shadow, 'l' 3D
-// light, 'w' the disc, 'o' the dot (the disc's colour while not chosen), '.' the back colour.
-constexpr std::array<const char*, 12> indicator = {
-    "....ssss....", "..ssddddss..", ".sddwwwwddh.", ".sdwwwwwwlh.", "sdwwwoowwwlh", "sdwwoooowwlh",
-    "sdwwoooowwlh", "sdwwwoowwwlh", ".sdwwwwwwlh.", ".sdlwwwwllh.", "..hhllllhh..", "....hhhh....",
-};
-constexpr QPoint indicator_at(1, 2);
+constexpr QRgb back = 0x8080FF;
 
-constexpr QRgb back = qRgb(0x80, 0x80, 0xFF), white = qRgb(255, 255, 255), black = qRgb(0, 0, 0);
-constexpr QRgb face = qRgb(212, 208, 200), shadow = qRgb(128, 128, 128), dark = qRgb(64, 64, 64);
-
-struct Look {
-    const char* what;
-    bool chosen;
-    bool enabled;
-    bool focused;
-    QRgb disc;
-    QRgb dot;
-};
-
-// What the option should show at (x, y).
-QRgb expected(const Look& look, int x, int y)
+// The system colours of the platform's answer: each value's indexes.
+std::map<uint32_t, std::set<int>> oracle_roles(const std::string& path)
 {
-    // The focus mark: every other pixel of the outline one pixel around the indicator.
-    const QRect mark(indicator_at - QPoint(1, 1), QSize(14, 14));
-    const bool on_mark = mark.contains(x, y) && (x == mark.left() || x == mark.right() || y == mark.top() ||
-                                                 y == mark.bottom());
-    if (look.focused && on_mark && (x + y) % 2 == 0)
-        return black;
-    const QPoint at = QPoint(x, y) - indicator_at;
-    if (at.x() < 0 || at.y() < 0 || at.x() >= 12 || at.y() >= 12)
-        return back;
-    switch (indicator[size_t(at.y())][at.x()]) {
-    case 's': return shadow;
-    case 'h': return white;
-    case 'd': return dark;
-    case 'l': return face;
-    case 'w': return look.disc;
-    case 'o': return look.chosen ? look.dot : look.disc;
-    default: return back;
+    std::map<uint32_t, std::set<int>> roles;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string command, value;
+        int index = 0;
+        if (words >> command >> index >> value && command == "syscolor")
+            roles[uint32_t(std::stoul(value, nullptr, 16))].insert(index);
     }
+    return roles;
 }
 
-std::string picture(const QImage& image)
+// The colours a glyph and its focus mark paint with; a colour of the prefix shared by several
+// of them must stand for one colour of the classic table too.
+constexpr OLE_COLOR glyph_roles[] = {COLOR_WINDOW,      COLOR_WINDOWTEXT, COLOR_BTNFACE, COLOR_BTNSHADOW,
+                                     COLOR_3DHIGHLIGHT, COLOR_3DDKSHADOW, COLOR_3DLIGHT};
+
+constexpr uint32_t untouched = 0x123456; // the fixture's stand-in for the back colour
+
+// What the option should show where the platform's picture has `pixel`.
+QRgb expected_colour(const std::map<uint32_t, std::set<int>>& roles, uint32_t pixel)
+{
+    if (pixel == untouched)
+        return back;
+    if (pixel == (untouched ^ 0xFFFFFF)) // the focus mark inverts what is under it
+        return back ^ 0xFFFFFF;
+    std::set<QRgb> classic;
+    for (const int index : roles.count(pixel) ? roles.at(pixel) : std::set<int> {})
+        for (const OLE_COLOR role : glyph_roles)
+            if (uint32_t(index) == (role & 0xFF))
+                classic.insert(classic_colour(role).rgb() & 0xFFFFFF);
+    return classic.size() == 1 ? *classic.begin() : 0xFF000000; // no role, or roles that disagree
+}
+
+// The option's pixels, a row a line; a pixel not as expected is marked with the colour it should be.
+std::string picture(const QImage& image, const std::function<QRgb(int, int)>& expected)
 {
     std::string rows;
     for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            rows += QString::asprintf(" %06x", image.pixel(x, y) & 0xFFFFFF).toStdString();
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb seen = image.pixel(x, y) & 0xFFFFFF;
+            rows += seen == expected(x, y) ? QString::asprintf(" %06x        ", seen).toStdString()
+                                           : QString::asprintf(" %06x!%06x", seen, expected(x, y)).toStdString();
+        }
         rows += "\n";
     }
     return rows;
 }
 
-TEST(OptionLook, TheIndicatorIsTheClassicOneOnAnyBackColour)
-{
-    const Look looks[] = {
-        {"not chosen", false, true, false, white, black},
-        {"chosen", true, true, false, white, black},
-        {"chosen, with the focus", true, true, true, white, black},
-        {"not chosen, disabled", false, false, false, face, shadow},
-        {"chosen, disabled", true, false, false, face, shadow},
-    };
+class OptionLook : public ::testing::Test {
+protected:
+    OptionLook()
+    {
+        forms.add("Options", parse_window_definition(window_text), nullptr);
+        form().Show();
+        form().widget()->activateWindow();
+        QApplication::setActiveWindow(form().widget());
+    }
+    ~OptionLook() override { forms.collect(); }
+    Form& form() { return forms["Options"]; }
+    QWidget* option() { return form().option("Option1").widget(); }
+
     Forms forms;
-    forms.add("Options", parse_window_definition(window_text), nullptr);
-    Form& form = forms["Options"];
-    form.Show();
-    for (const Look& look : looks) {
+};
+
+TEST_F(OptionLook, EveryLookIsThePlatformsGlyphInTheClassicColours)
+{
+    struct Look {
+        const char* what;
+        bool chosen;
+        bool enabled;
+        bool focused;
+        bool held;
+    };
+    // In the fixture's order, one every 18 pixels.
+    const Look looks[] = {
+        {"not chosen", false, true, false, false},
+        {"chosen", true, true, false, false},
+        {"not chosen, with the focus", false, true, true, false},
+        {"chosen, with the focus", true, true, true, false},
+        {"not chosen, disabled", false, false, false, false},
+        {"chosen, disabled", true, false, false, false},
+        {"not chosen, held down", false, true, true, true},
+        {"chosen, held down", true, true, true, true},
+    };
+    const std::string fixture = std::string(VELMORA_FORMS_FIXTURES_DIR) + "/option-looks.out";
+    const auto roles = oracle_roles(fixture);
+    const auto dumps = test_support::oracle_dumps(fixture);
+    ASSERT_EQ(dumps.size(), 1u);
+    const test_support::OracleDump oracle = test_support::parse_dump(dumps[0]);
+    ASSERT_EQ(oracle.width, 18 * int(std::size(looks)) - 1);
+    ASSERT_EQ(oracle.height, 17);
+    for (size_t i = 0; i < std::size(looks); ++i) {
+        const Look& look = looks[i];
         SCOPED_TRACE(look.what);
-        form.option("Option1").set_Value(look.chosen);
-        form.option("Option2").set_Value(!look.chosen);
-        QWidget* widget = form.option("Option1").widget();
-        widget->setEnabled(look.enabled);
-        form.option("Option2").widget()->setFocus();
-        if (look.focused) {
-            form.widget()->activateWindow();
-            QApplication::setActiveWindow(form.widget());
-            widget->setFocus(Qt::TabFocusReason);
-            ASSERT_TRUE(widget->hasFocus());
-        }
-        const QImage image = widget->grab().toImage();
+        form().option("Option1").set_Value(look.chosen);
+        form().option("Option2").set_Value(!look.chosen);
+        option()->setEnabled(look.enabled);
+        form().option("Option2").widget()->setFocus();
+        if (look.held)
+            QTest::mousePress(option(), Qt::LeftButton, {}, QPoint(8, 8));
+        else if (look.focused)
+            option()->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(option()->hasFocus(), look.focused);
+        const QImage image = option()->grab().toImage();
         ASSERT_EQ(image.size(), QSize(17, 17));
+        const auto expected = [&](int x, int y) { return expected_colour(roles, oracle.at(int(i) * 18 + x, y)); };
         int wrong = 0;
         for (int y = 0; y < 17; ++y)
             for (int x = 0; x < 17; ++x)
-                wrong += (image.pixel(x, y) & 0xFFFFFF) != (expected(look, x, y) & 0xFFFFFF);
-        EXPECT_EQ(wrong, 0) << picture(image);
+                wrong += (image.pixel(x, y) & 0xFFFFFF) != expected(x, y);
+        EXPECT_EQ(wrong, 0) << picture(image, expected);
+        if (look.held) {
+            QTest::mouseRelease(option(), Qt::LeftButton, {}, QPoint(8, 8));
+            EXPECT_TRUE(form().option("Option1").Value()) << "chosen as the mouse lets go";
+        }
     }
-    forms.collect();
 }
 
 // The whole box is the button: a click at its corners, beside the indicator, chooses it as one
 // on the disc does.
-TEST(OptionLook, AClickAnywhereOnTheBoxChoosesIt)
+TEST_F(OptionLook, AClickAnywhereOnTheBoxChoosesIt)
 {
-    Forms forms;
-    forms.add("Options", parse_window_definition(window_text), nullptr);
-    Form& form = forms["Options"];
-    form.Show();
     const QPoint points[] = {{0, 0}, {16, 0}, {0, 16}, {16, 16}, {14, 8}, {7, 8}};
     for (const QPoint at : points) {
         SCOPED_TRACE(testing::Message() << "at " << at.x() << "," << at.y());
-        form.option("Option2").set_Value(true);
-        QTest::mouseClick(form.option("Option1").widget(), Qt::LeftButton, {}, at);
-        EXPECT_TRUE(form.option("Option1").Value());
+        form().option("Option2").set_Value(true);
+        QTest::mouseClick(form().option("Option1").widget(), Qt::LeftButton, {}, at);
+        EXPECT_TRUE(form().option("Option1").Value());
     }
-    forms.collect();
 }
 
 } // namespace

@@ -308,6 +308,19 @@ std::vector<std::string> oracle_dumps(const std::string& out_file)
     return oracle_blocks(out_file, "dump");
 }
 
+OracleDump parse_dump(const std::string& block)
+{
+    OracleDump dump;
+    std::istringstream in(block);
+    std::string word;
+    in >> word >> dump.width >> dump.height;
+    while (dump.pixels.size() < size_t(dump.width) * size_t(dump.height) && in >> word)
+        dump.pixels.push_back(uint32_t(std::stoul(word, nullptr, 16)));
+    if (dump.pixels.size() != size_t(dump.width) * size_t(dump.height))
+        throw std::runtime_error("a dump shorter than its size");
+    return dump;
+}
+
 std::string describe_difference(const std::string& expected, const std::string& actual)
 {
     if (expected == actual)

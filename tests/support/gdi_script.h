@@ -5,6 +5,7 @@
 #include "platform/gdi/region.h"
 #include "platform/gdi/surface.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,20 @@ std::string dump_mask(const platform::Region& region, int width, int height);
 std::vector<std::string> oracle_blocks(const std::string& out_file, std::string_view kind);
 // The "dump W H" blocks.
 std::vector<std::string> oracle_dumps(const std::string& out_file);
+
+// One "dump W H" block's pixels, as the oracle prints them (0xBBGGRR).
+struct OracleDump {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels; // row by row
+
+    // Outside the dump: CLR_INVALID, as GetPixel answers there.
+    uint32_t at(int x, int y) const
+    {
+        return x >= 0 && y >= 0 && x < width && y < height ? pixels[size_t(y * width + x)] : 0xFFFFFFFFu;
+    }
+};
+OracleDump parse_dump(const std::string& block);
 
 // A readable account of where two replies differ, line by line; empty when equal.
 std::string describe_difference(const std::string& expected, const std::string& actual);
