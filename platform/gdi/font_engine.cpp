@@ -2,6 +2,7 @@
 
 #include "platform/gdi/font_face.h"
 #include "platform/gdi/font_file.h"
+#include "platform/gdi/font_open.h"
 #include "platform/gdi/strike_font.h"
 
 #include <QFontDatabase>
@@ -18,13 +19,17 @@ namespace platform {
 
 namespace {
 
-// A fonts-wine file, registered the first time a font asks for it. A registration that
-// failed is not tried again: fontconfig decides.
-void register_file(const std::string& path)
+// A fonts-wine file, registered from its bytes the first time a font asks for it, if the
+// text calls draw that font from it: a file missing or refused is left to fontconfig, and Qt
+// never opens a path itself. A registration that failed is not tried again.
+void register_file(const StdFont& font, const std::string& path)
 {
     static std::map<std::string, bool> registered;
-    if (registered.try_emplace(path, false).second)
-        registered[path] = QFontDatabase::addApplicationFont(QString::fromStdString(path)) >= 0;
+    if (registered.contains(path))
+        return;
+    const std::shared_ptr<FontFace> face = font_face_for(font);
+    const auto bytes = face && face->path() == path ? read_font_file(path) : std::nullopt;
+    registered[path] = bytes && QFontDatabase::addApplicationFontFromData(*bytes) >= 0;
 }
 
 struct WrittenStrike {
@@ -34,20 +39,24 @@ struct WrittenStrike {
 
 // MS Sans Serif is a raster face: Qt would draw only its first strike, and no bold of it. The
 // strike GDI draws the font in, in GDI's bold when bold, is written as a font of its own and
-// registered the first time a widget asks for it: a window uses one or two of the six.
+// registered the first time a widget asks for it: a window uses one or two of the six. A face
+// found damaged while it is written gives way to the face the text calls then draw in.
 std::optional<WrittenStrike> written_strike(const StdFont& font)
 {
-    const std::shared_ptr<FontFace> face = font_face_for(font);
-    if (!face)
-        return std::nullopt;
-    const WrittenStrike strike {QStringLiteral("MS Sans Serif %1px").arg(face->pixel_size()), face->pixel_size()};
     static std::map<std::pair<int, bool>, bool> written;
-    auto [it, added] = written.try_emplace({strike.pixels, face->bold()}, false);
-    if (added)
-        it->second = QFontDatabase::addApplicationFontFromData(strike_font(*face, strike.family)) >= 0;
-    if (!it->second)
-        return std::nullopt;
-    return strike;
+    while (const std::shared_ptr<FontFace> face = font_face_for(font)) {
+        const WrittenStrike strike {QStringLiteral("MS Sans Serif %1px").arg(face->pixel_size()), face->pixel_size()};
+        const std::pair<int, bool> key {strike.pixels, face->bold()};
+        if (const auto it = written.find(key); it != written.end())
+            return it->second ? std::optional(strike) : std::nullopt;
+        const QByteArray file = strike_font(*face, strike.family);
+        if (face->damaged())
+            continue;
+        const bool added = QFontDatabase::addApplicationFontFromData(file) >= 0;
+        written[key] = added;
+        return added ? std::optional(strike) : std::nullopt;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -67,7 +76,7 @@ QFont qt_font_for(const StdFont& font)
             hinting = QFont::PreferNoHinting;
         }
     } else if (const auto file = bundled_font_file(font.name, font.bold())) {
-        register_file(file->path);
+        register_file(font, file->path);
     }
     QFont qt(family);
     qt.setPixelSize(pixels);

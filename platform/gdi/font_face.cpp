@@ -1,6 +1,6 @@
 #include "platform/gdi/font_face.h"
 
-#include "platform/gdi/font_file.h"
+#include "platform/gdi/font_refusals.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -144,16 +146,78 @@ std::string lower(const std::string& name)
     return out;
 }
 
+bool has_ink(const FT_GlyphSlot slot)
+{
+    switch (slot->format) {
+    case FT_GLYPH_FORMAT_BITMAP:
+        return slot->bitmap.rows > 0 && slot->bitmap.width > 0;
+    case FT_GLYPH_FORMAT_OUTLINE:
+        return slot->outline.n_contours > 0;
+    default:
+        return true;
+    }
+}
+
 } // namespace
 
-FontFace::FontFace(std::shared_ptr<FontLibrary> library, FT_FaceRec_* face)
-    : m_library(std::move(library)), m_face(face)
+FontFace::FontFace(std::shared_ptr<FontLibrary> library, OpenedFont opened, std::string path)
+    : m_library(std::move(library)), m_face(opened.face), m_stream(std::move(opened.stream)), m_path(std::move(path))
 {
 }
 
 FontFace::~FontFace()
 {
     FT_Done_Face(m_face);
+}
+
+std::shared_ptr<FontFace> FontFace::open(const std::shared_ptr<FontLibrary>& library, const FontFile& file,
+                                         const StdFont& font)
+{
+    if (font_file_refused(file.path))
+        return nullptr;
+    OpenedFont opened = open_font(library->handle, file);
+    if (!opened.face) {
+        if (!opened.missing)
+            refuse_font_file(file.path, opened.problem);
+        return nullptr;
+    }
+    std::shared_ptr<FontFace> face(new FontFace(library, std::move(opened), file.path));
+    if (!face->size_for(font))
+        return nullptr;
+    if (!face->inks_letters()) {
+        refuse_font_file(file.path, "FreeType finds no ink in its letters");
+        return nullptr;
+    }
+    return face;
+}
+
+// A file cut short loses whole tables, and then its glyphs may load without ink: a face that
+// maps "A", "a" or "0" draws at least one of them. (A sound face may have a blank letter: MS
+// Sans Serif's "ș" in two strikes.)
+bool FontFace::inks_letters()
+{
+    bool mapped = false;
+    for (const char32_t c : std::u32string_view(U"Aa0")) {
+        const FT_UInt index = FT_Get_Char_Index(m_face, c);
+        if (index == 0)
+            continue;
+        mapped = true;
+        if (FT_Load_Glyph(m_face, index, m_load_flags) == 0 && has_ink(m_face->glyph))
+            return true;
+    }
+    return !mapped;
+}
+
+bool FontFace::damaged() const
+{
+    return font_file_refused(m_path);
+}
+
+void FontFace::found_damaged(char32_t c, const char* what)
+{
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", unsigned(c));
+    refuse_font_file(m_path, std::string("FreeType ") + what + " its glyph of " + code);
 }
 
 // GDI draws a raster face at the largest strike whose ascent does not exceed the height
@@ -238,18 +302,18 @@ void FontFace::set_rules()
     m_strikeout = os2 ? rule(os2->yStrikeoutPosition, os2->yStrikeoutSize) : TextRule {ascent - ascent / 2, m_underline.rows};
 }
 
-bool FontFace::load(char32_t c)
-{
-    return FT_Load_Glyph(m_face, FT_Get_Char_Index(m_face, c), m_load_flags) == 0;
-}
-
-// A glyph FreeType cannot load draws nothing and takes no room.
+// A glyph FreeType cannot load draws nothing and takes no room; when the face maps the
+// character to it, the file is damaged.
 Glyph FontFace::make(char32_t c, bool inked)
 {
     Glyph g;
     g.inked = inked;
-    if (!load(c))
+    const FT_UInt index = FT_Get_Char_Index(m_face, c);
+    if (FT_Load_Glyph(m_face, index, m_load_flags) != 0) {
+        if (index != 0)
+            found_damaged(c, "cannot load");
         return g;
+    }
     const FT_GlyphSlot slot = m_face->glyph;
     g.advance = int((slot->advance.x + 32) >> 6) + int(m_embolden);
     if (slot->format == FT_GLYPH_FORMAT_BITMAP) {
@@ -273,8 +337,13 @@ Glyph FontFace::make(char32_t c, bool inked)
     g.right = std::min(g.right, x1);
     g.top = std::max(g.top, 0);
     g.bottom = std::min(g.bottom, m_cell.height());
-    if (!inked || (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0))
+    if (!inked)
         return g;
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) {
+        if (index != 0)
+            found_damaged(c, "cannot render");
+        return g;
+    }
     add_runs(slot->bitmap, slot->bitmap_left, m_cell.ascent - slot->bitmap_top, g.runs);
     if (m_embolden)
         embolden(g.runs);
@@ -344,30 +413,34 @@ std::vector<uint32_t> FontFace::coverage() const
 std::shared_ptr<FontFace> font_face_for(const StdFont& font)
 {
     struct Key {
+        std::string directory; // faces follow fonts-wine's folder
         std::string name;
         int pixels;
         bool bold, italic;
         bool operator==(const Key&) const = default;
     };
     // The faces of the fonts used last, the latest at the back; a font that opens no file is
-    // kept too, so that it is not looked for again at every call.
+    // kept too, so that it is not looked for again at every call. A face found damaged is
+    // looked for again: its file is refused now.
     constexpr size_t kept = 16;
     static std::vector<std::pair<Key, std::shared_ptr<FontFace>>> recent;
 
-    const Key key {lower(font.name), font_pixel_size(font.size), font.bold(), font.italic};
+    const Key key {font_directory(), lower(font.name), font_pixel_size(font.size), font.bold(), font.italic};
     auto found = std::find_if(recent.begin(), recent.end(), [&](const auto& entry) { return entry.first == key; });
-    if (found != recent.end()) {
+    if (found != recent.end() && !(found->second && found->second->damaged())) {
         std::rotate(found, found + 1, recent.end());
         return recent.back().second;
     }
+    if (found != recent.end())
+        recent.erase(found);
+    // The fonts-wine file, else (missing or refused) fontconfig's match.
     std::shared_ptr<FontFace> face;
-    const auto file = font_file_for(font.name, font.bold(), font.italic);
-    const auto library = file ? shared_library() : nullptr;
-    FT_Face opened = nullptr;
-    if (library && FT_New_Face(library->handle, file->path.c_str(), file->index, &opened) == 0) {
-        face.reset(new FontFace(library, opened));
-        if (!face->size_for(font))
-            face.reset();
+    if (const auto library = shared_library()) {
+        if (const auto file = bundled_font_file(font.name, font.bold()))
+            face = FontFace::open(library, *file, font);
+        if (!face)
+            if (const auto file = matched_font_file(font.name, font.bold(), font.italic))
+                face = FontFace::open(library, *file, font);
     }
     if (recent.size() >= kept)
         recent.erase(recent.begin());

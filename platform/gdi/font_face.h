@@ -5,10 +5,13 @@
 // font file's tables: FreeType does. Faces are used on the window's thread only.
 
 #include "platform/gdi/font.h"
+#include "platform/gdi/font_file.h"
+#include "platform/gdi/font_open.h"
 #include "platform/gdi/surface.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -71,18 +74,31 @@ public:
     // code page ranges 1-2 (zero when the face has none).
     std::vector<uint32_t> coverage() const;
 
+    const std::string& path() const { return m_path; }
+    // Its file turned out damaged: FreeType could not load or render a glyph of a character the
+    // face maps. Whatever was asked of the face since it was last sound must be asked again of
+    // the face that font_face_for now gives.
+    bool damaged() const;
+
 private:
     friend std::shared_ptr<FontFace> font_face_for(const StdFont& font);
-    FontFace(std::shared_ptr<FontLibrary> library, FT_FaceRec_* face);
+    FontFace(std::shared_ptr<FontLibrary> library, OpenedFont opened, std::string path);
+    // The file's face at the font's size, once its letters draw; nothing when the file is
+    // refused, missing or damaged (and then refused).
+    static std::shared_ptr<FontFace> open(const std::shared_ptr<FontLibrary>& library, const FontFile& file,
+                                          const StdFont& font);
     bool size_for(const StdFont& font);
     void choose_strike(int pixels);
     void set_rules();
     Glyph make(char32_t c, bool inked);
     Glyph& entry(char32_t c);
-    bool load(char32_t c);
+    bool inks_letters();
+    void found_damaged(char32_t c, const char* what);
 
     std::shared_ptr<FontLibrary> m_library;
     FT_FaceRec_* m_face;
+    FontStream m_stream; // read by m_face
+    std::string m_path;
     int32_t m_load_flags = 0;
     int m_pixel_size = 0;
     bool m_raster = false;
@@ -97,8 +113,9 @@ private:
     std::vector<Glyph*> m_near;
 };
 
-// The face GDI draws the font in; nullptr when no font file opens. Faces of the fonts used
-// last are kept, so contexts that select the same font share one face and its glyphs.
+// The face GDI draws the font in: the fonts-wine file's, else (none there, or it cannot be
+// used) fontconfig's match; nullptr when no font file opens. Faces of the fonts used last are
+// kept, so contexts that select the same font share one face and its glyphs.
 std::shared_ptr<FontFace> font_face_for(const StdFont& font);
 
 } // namespace platform

@@ -3,17 +3,17 @@
 #include <fontconfig/fontconfig.h>
 
 #include <strings.h>
-#include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace platform {
 
 namespace {
 
-// Only the .ttf files: the .fon files of the same package keep code page bytes, not Unicode.
-constexpr const char* fonts_dir = "/usr/share/wine/fonts/";
+constexpr const char* fonts_dir = "/usr/share/wine/fonts";
 
+// Only the .ttf files: the .fon files of the same package keep code page bytes, not Unicode.
 struct Bundled {
     const char* name;
     const char* regular;
@@ -29,7 +29,15 @@ struct PatternDeleter {
 };
 using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
 
-std::optional<FontFile> fontconfig_match(const std::string& name, bool bold, bool italic)
+} // namespace
+
+std::string font_directory()
+{
+    const char* dir = std::getenv("VELMORA_FONT_DIR");
+    return dir && dir[0] == '/' ? dir : fonts_dir;
+}
+
+std::optional<FontFile> matched_font_file(const std::string& name, bool bold, bool italic)
 {
     Pattern pattern(FcPatternCreate());
     if (!pattern)
@@ -49,26 +57,14 @@ std::optional<FontFile> fontconfig_match(const std::string& name, bool bold, boo
     return FontFile {reinterpret_cast<const char*>(path), index};
 }
 
-} // namespace
-
 std::optional<FontFile> bundled_font_file(const std::string& name, bool bold)
 {
     for (const Bundled& b : bundled) {
         if (strcasecmp(name.c_str(), b.name) != 0)
             continue;
-        std::string path = std::string(fonts_dir) + (bold ? b.bold : b.regular);
-        if (access(path.c_str(), R_OK) != 0)
-            return std::nullopt;
-        return FontFile {std::move(path), 0};
+        return FontFile {font_directory() + '/' + (bold ? b.bold : b.regular), 0};
     }
     return std::nullopt;
-}
-
-std::optional<FontFile> font_file_for(const std::string& name, bool bold, bool italic)
-{
-    if (auto file = bundled_font_file(name, bold))
-        return file;
-    return fontconfig_match(name, bold, italic);
 }
 
 } // namespace platform

@@ -14,12 +14,16 @@ struct FontFile {
     friend bool operator==(const FontFile&, const FontFile&) = default;
 };
 
-// The fonts-wine file of MS Sans Serif or Tahoma (Tahoma Bold's own file when bold), when
-// the name is one of those (in any letter case) and the file is there.
+// fonts-wine's folder: $VELMORA_FONT_DIR when that is an absolute path (a copy of the fonts
+// kept elsewhere), else /usr/share/wine/fonts.
+std::string font_directory();
+
+// The fonts-wine file of MS Sans Serif or Tahoma (Tahoma Bold's own file when bold), when the
+// name is one of those (in any letter case), whether or not anything is at that path.
 std::optional<FontFile> bundled_font_file(const std::string& name, bool bold);
 
-// The bundled file, else fontconfig's best match for the name, weight and slant; nothing
-// when fontconfig knows no font at all.
-std::optional<FontFile> font_file_for(const std::string& name, bool bold, bool italic);
+// fontconfig's best match for the name, weight and slant; nothing when fontconfig knows no
+// font at all.
+std::optional<FontFile> matched_font_file(const std::string& name, bool bold, bool italic);
 
 } // namespace platform

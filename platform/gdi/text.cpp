@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -15,14 +16,29 @@ namespace {
 // A text inks at most its first this many pixels; it is measured in full.
 constexpr int64_t max_ink_width = 32767;
 
-// Remade only when the font object changed since the last call on this context.
+// Remade only when the font object changed since the last call on this context, or its face
+// turned out damaged.
 FontFace* resolve(DeviceContext& dc)
 {
-    if (!dc.resolved_font || dc.resolved_for != dc.font) {
+    if (!dc.resolved_font || dc.resolved_for != dc.font || dc.resolved_font->damaged()) {
         dc.resolved_font = font_face_for(dc.font);
         dc.resolved_for = dc.font;
     }
     return dc.resolved_font.get();
+}
+
+// Runs `use` with the context's face, and again with the next one as long as the face used
+// turned out damaged meanwhile (each file is refused once, so this ends); false when no face
+// is left.
+template <typename Use>
+bool with_sound_face(DeviceContext& dc, Use use)
+{
+    while (FontFace* face = resolve(dc)) {
+        use(*face);
+        if (!face->damaged())
+            return true;
+    }
+    return false;
 }
 
 // Invalid UTF-8 is read leniently: a bad byte is one U+FFFD.
@@ -40,17 +56,26 @@ bool shows(const Glyph& g, int64_t x, int64_t y, const Surface& surface)
     return x + g.right > 0 && x + g.left < surface.width() && y + g.bottom > 0 && y + g.top < surface.height();
 }
 
-// Only glyphs that show are inked: a huge font on a small surface costs what the surface shows.
-void draw_glyphs(FontFace& face, std::string_view text, int x, int y, Surface& surface, COLORREF colour)
+// A glyph's ink and where it goes.
+struct Placed {
+    int x;
+    const std::vector<Surface::Run>* runs; // the face's own, which keeps its glyphs
+};
+
+// Only glyphs that show are inked: a huge font on a small surface costs what the surface
+// shows. Nothing is drawn yet, so that a face found damaged on the way leaves no ink.
+std::vector<Placed> place_glyphs(FontFace& face, std::string_view text, int x, int y, const Surface& surface)
 {
+    std::vector<Placed> placed;
     int64_t pen = 0;
     for (size_t i = 0; i < text.size() && pen < max_ink_width;) {
         const char32_t c = next_utf8_code_point(text, i);
         const Glyph& g = face.glyph(c);
         if (shows(g, int64_t(x) + pen, y, surface))
-            surface.fill_runs(int(int64_t(x) + pen), y, face.ink(c).runs, colour);
+            placed.push_back({int(int64_t(x) + pen), &face.ink(c).runs});
         pen += g.advance;
     }
+    return placed;
 }
 
 // Rows of the rule across `width` pixels from x.
@@ -77,18 +102,25 @@ BOOL TextOutA(HDC dc, int x, int y, const char* text, int count)
         return FALSE;
     if (count == 0)
         return TRUE;
-    FontFace* face = resolve(*dc);
-    if (!face)
-        return FALSE;
     const std::string_view view(text, size_t(count));
-    draw_glyphs(*face, view, x, y, *dc->surface, dc->text_colour);
-    if (dc->font.underline || dc->font.strikethrough) {
-        const int64_t width = advance_of(*face, view);
-        if (dc->font.underline)
-            draw_rule(face->underline(), x, y, width, *dc->surface, dc->text_colour);
-        if (dc->font.strikethrough)
-            draw_rule(face->strikeout(), x, y, width, *dc->surface, dc->text_colour);
-    }
+    const bool rules = dc->font.underline || dc->font.strikethrough;
+    std::vector<Placed> placed;
+    int64_t width = 0;
+    TextRule underline, strikeout;
+    const bool drawn = with_sound_face(*dc, [&](FontFace& face) {
+        placed = place_glyphs(face, view, x, y, *dc->surface);
+        width = rules ? advance_of(face, view) : 0;
+        underline = face.underline();
+        strikeout = face.strikeout();
+    });
+    if (!drawn)
+        return FALSE;
+    for (const Placed& p : placed)
+        dc->surface->fill_runs(p.x, y, *p.runs, dc->text_colour);
+    if (dc->font.underline)
+        draw_rule(underline, x, y, width, *dc->surface, dc->text_colour);
+    if (dc->font.strikethrough)
+        draw_rule(strikeout, x, y, width, *dc->surface, dc->text_colour);
     return TRUE;
 }
 
@@ -100,13 +132,14 @@ BOOL GetTextExtentPoint32A(HDC dc, const char* text, int count, SIZE* size)
     *size = {};
     if (!dc || count < 0 || (!text && count > 0))
         return FALSE;
-    FontFace* face = resolve(*dc);
-    if (!face)
-        return FALSE;
-    size->cy = face->cell().height();
-    if (count > 0)
-        size->cx = LONG(std::min<int64_t>(advance_of(*face, {text, size_t(count)}), std::numeric_limits<LONG>::max()));
-    return TRUE;
+    const bool measured = with_sound_face(*dc, [&](FontFace& face) {
+        size->cy = face.cell().height();
+        if (count > 0)
+            size->cx = LONG(std::min<int64_t>(advance_of(face, {text, size_t(count)}), std::numeric_limits<LONG>::max()));
+    });
+    if (!measured)
+        *size = {};
+    return measured ? TRUE : FALSE;
 }
 
 } // namespace platform

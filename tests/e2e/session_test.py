@@ -16,6 +16,7 @@ import sys
 import tempfile
 import time
 
+import fonts
 from driver import ENGINE_BOX, MAIN_CLIENT, PREFIX, SEARCH_BUTTON, SEARCH_CLIENT, SEARCH_WINDOW_TITLE, SITE_BOX
 from harness import Display, Failure, Program, client_point, log, wait_for
 
@@ -152,9 +153,10 @@ def without_display(program_path, work, artifacts, run, env_changes, expected_wo
         raise Failure(f"said {output.strip()!r}, which does not plainly name the display")
 
 
-def offscreen_still_runs(program_path, work):
-    """The offscreen platform needs no display: the program starts, and a SIGTERM ends it."""
-    env = environment_without(("DISPLAY", "WAYLAND_DISPLAY"), work, QT_QPA_PLATFORM="offscreen")
+def offscreen_still_runs(program_path, work, **env_changes):
+    """The offscreen platform needs no display: the program starts, and a SIGTERM ends it. Returns
+    what it said on stderr."""
+    env = environment_without(("DISPLAY", "WAYLAND_DISPLAY"), work, QT_QPA_PLATFORM="offscreen", **env_changes)
     process = subprocess.Popen([program_path], env=env, cwd=work, stdin=subprocess.DEVNULL,
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     try:
@@ -163,9 +165,13 @@ def offscreen_still_runs(program_path, work):
             raise Failure(f"ended at start with status {process.returncode}: "
                           f"{process.stderr.read().decode(errors='replace').strip()!r}")
         process.send_signal(signal.SIGTERM)
-        status = process.wait(15)
-        if status != 0:
-            raise Failure(f"ended with status {status} after SIGTERM, expected 0")
+        try:
+            said = process.communicate(timeout=15)[1].decode(errors="replace")
+        except subprocess.TimeoutExpired:
+            raise Failure("still running 15 s after SIGTERM")
+        if process.returncode != 0:
+            raise Failure(f"ended with status {process.returncode} after SIGTERM, expected 0")
+        return said
     finally:
         if process.poll() is None:
             process.kill()
@@ -198,6 +204,7 @@ def main():
         ("started with QT_QPA_PLATFORM=offscreen and no display", lambda work: offscreen_still_runs(
             program_path, work)),
     ]
+    cases += fonts.cases(program_path, args.artifacts, seed, offscreen_still_runs)
     failed = 0
     for title, case in cases:
         work = tempfile.mkdtemp(prefix="velmora-session.")

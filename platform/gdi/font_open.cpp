@@ -1,0 +1,146 @@
+#include "platform/gdi/font_open.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+// A font Qt keeps in memory for the run: the program's are a few hundred KiB.
+constexpr off_t max_read_bytes = off_t(64) << 20;
+
+std::string kind_of(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "it is a directory";
+    if (S_ISFIFO(mode))
+        return "it is a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "it is a device";
+    if (S_ISSOCK(mode))
+        return "it is a socket";
+    return "it is no regular file";
+}
+
+struct Regular {
+    int fd = -1;
+    off_t size = 0;
+};
+
+// The path's regular file, opened, or why not. Its kind is asked before the open, so that
+// nothing else is ever opened, and of the open descriptor again, in case the path changed
+// hands meanwhile; the open never waits (O_NONBLOCK) even then.
+Regular open_regular(const std::string& path, bool& missing, std::string& problem)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        const int error = errno;
+        struct stat link {};
+        const bool linked = ::lstat(path.c_str(), &link) == 0;
+        missing = (error == ENOENT || error == ENOTDIR) && !linked;
+        problem = linked && error == ENOENT ? "it is a link that leads nowhere" : std::strerror(error);
+        return {};
+    }
+    if (!S_ISREG(st.st_mode)) {
+        problem = kind_of(st.st_mode);
+        return {};
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        problem = std::strerror(errno);
+        return {};
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        problem = kind_of(st.st_mode);
+        ::close(fd);
+        return {};
+    }
+    return {fd, st.st_size};
+}
+
+// As many of `count` bytes from `offset` as the file has.
+unsigned long read_at(int fd, unsigned long offset, unsigned char* buffer, unsigned long count)
+{
+    unsigned long done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(fd, buffer + done, count - done, off_t(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += unsigned(got);
+    }
+    return done;
+}
+
+// A read of no bytes is a seek, which fails (non-zero) past the end.
+unsigned long read_stream(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count)
+{
+    if (count == 0)
+        return offset > stream->size ? 1 : 0;
+    return read_at(int(stream->descriptor.value), offset, buffer, count);
+}
+
+void close_stream(FT_Stream stream)
+{
+    if (stream->descriptor.value >= 0)
+        ::close(int(stream->descriptor.value));
+    stream->descriptor.value = -1;
+}
+
+} // namespace
+
+void FontStreamDeleter::operator()(FT_StreamRec_* stream) const
+{
+    close_stream(stream);
+    delete stream;
+}
+
+OpenedFont open_font(FT_Library library, const FontFile& file)
+{
+    OpenedFont opened;
+    const Regular regular = open_regular(file.path, opened.missing, opened.problem);
+    if (regular.fd < 0)
+        return opened;
+    opened.stream.reset(new FT_StreamRec {});
+    opened.stream->descriptor.value = regular.fd;
+    opened.stream->size = static_cast<unsigned long>(regular.size);
+    opened.stream->read = read_stream;
+    opened.stream->close = close_stream;
+    FT_Open_Args args {};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = opened.stream.get();
+    if (FT_Open_Face(library, &args, file.index, &opened.face) != 0) {
+        opened.face = nullptr;
+        opened.problem = "FreeType cannot read it as a font";
+    }
+    return opened;
+}
+
+std::optional<QByteArray> read_font_file(const std::string& path)
+{
+    bool missing = false;
+    std::string problem;
+    const Regular regular = open_regular(path, missing, problem);
+    if (regular.fd < 0)
+        return std::nullopt;
+    std::optional<QByteArray> bytes;
+    if (regular.size <= max_read_bytes) {
+        bytes.emplace(qsizetype(regular.size), Qt::Uninitialized);
+        const auto size = static_cast<unsigned long>(regular.size);
+        if (read_at(regular.fd, 0, reinterpret_cast<unsigned char*>(bytes->data()), size) != size)
+            bytes.reset();
+    }
+    ::close(regular.fd);
+    return bytes;
+}
+
+} // namespace platform
