@@ -98,6 +98,22 @@ public:
 
     static bool checked_by_permissions() { return test_support::checked_by_permissions(); }
 
+    // Runs `body` in a child process as a user whom permission checks apply to and who owns
+    // the config home, with a freshly opened store: root becomes user nobody for it, and
+    // what the body makes is then nobody's. What went wrong, or "".
+    std::string run_as_user(const std::function<std::string()>& body,
+        std::chrono::milliseconds limit = test_support::child_limit) const
+    {
+        return run_in_child([&]() -> std::string {
+            if (geteuid() == 0 && chown(m_home.c_str(), 65534, 65534) != 0)
+                return "the config home could not be given to user nobody";
+            if (!checked_by_permissions())
+                return "no user but root to run as";
+            platform::reopen_registry_store();
+            return body();
+        }, limit);
+    }
+
 private:
     // In the child: the store's directory made one this process cannot write, as a user's
     // directory of mode 0500 is; what stood in the way, or "". Root passes every permission
