@@ -496,6 +496,7 @@ TEST_F(MainSettingsTest, SettingsThatCannotBeSavedAreSaidOnceOnStderr)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        registry.make_removable();
         std::filesystem::remove_all(registry.directory());
         std::filesystem::remove_all(dotfiles);
         const auto failure = registry.run_as_user([&]() -> std::string {

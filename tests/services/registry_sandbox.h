@@ -39,8 +39,8 @@ public:
     ~RegistrySandbox()
     {
         platform::reopen_registry_store();
+        make_removable();
         std::error_code ignored;
-        std::filesystem::permissions(directory(), std::filesystem::perms::owner_all, ignored);
         std::filesystem::remove_all(m_home, ignored);
         if (m_old_home)
             setenv("XDG_CONFIG_HOME", m_old_home->c_str(), 1);
@@ -52,6 +52,19 @@ public:
     RegistrySandbox& operator=(const RegistrySandbox&) = delete;
 
     const std::string& home() const { return m_home; }
+
+    // Every directory below the config home that a test made read-only made its user's to
+    // change again, so that what is in it can go.
+    void make_removable() const
+    {
+        namespace fs = std::filesystem;
+        std::error_code ignored;
+        fs::permissions(m_home, fs::perms::owner_all, fs::perm_options::add, ignored);
+        for (auto it = fs::recursive_directory_iterator(m_home, ignored); it != fs::recursive_directory_iterator();
+             it.increment(ignored))
+            if (!it->is_symlink(ignored) && it->is_directory(ignored))
+                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
     std::string directory() const { return m_home + "/velmora"; }
     std::string store() const { return directory() + "/registry.reg"; }
 
