@@ -509,10 +509,8 @@ TEST_F(MainSettingsTest, SettingsThatCannotBeSavedAreSaidOnceOnStderr)
                 main.text("Text1").set_Text("new.example");
                 main.menu("exit").click();
             });
-            std::vector<std::string> lines;
-            for (size_t start = 0, end; (end = said.find('\n', start)) != std::string::npos; start = end + 1)
-                if (said.compare(start, 9, "velmora: ") == 0)
-                    lines.push_back(said.substr(start, end - start));
+            // Not a line about a font, say.
+            const auto lines = test_support::lines_starting(said, "velmora: the settings ");
             if (!ended || !messages.empty())
                 return "the program did not end as it does";
             if (lines.size() != 1)

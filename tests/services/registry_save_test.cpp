@@ -219,15 +219,10 @@ TEST(RegistrySave, KeepsThePermissionBitsOfTheFileItReplaces)
 
 // ---- A save that cannot be made
 
-// The lines of `text` that the program wrote.
+// The lines of `text` that the store wrote.
 std::vector<std::string> program_lines(const std::string& text)
 {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        if (text.compare(start, 9, "velmora: ") == 0)
-            lines.push_back(text.substr(start, end - start));
-    return lines;
+    return test_support::lines_starting(text, "velmora: the settings ");
 }
 
 // Directories 200 characters long, `count` deep, made below `directory` as `relative` names

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <unistd.h>
 
@@ -34,6 +36,16 @@ inline std::string stderr_of(const std::function<void()>& body)
         text.append(buffer, got);
     std::fclose(capture);
     return text;
+}
+
+// The lines of `text` that start with `prefix`, without their line ends.
+inline std::vector<std::string> lines_starting(const std::string& text, std::string_view prefix)
+{
+    std::vector<std::string> lines;
+    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        if (std::string_view(text).substr(start, end - start).starts_with(prefix))
+            lines.push_back(text.substr(start, end - start));
+    return lines;
 }
 
 } // namespace test_support
