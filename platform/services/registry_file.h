@@ -58,8 +58,8 @@ enum class Replaced { Done, Changed, Failed };
 // its user's alone. On Failed, `error` holds the errno.
 Replaced replace_file(const Place& place, const FileId& read, std::string_view text, int& error);
 
-// `name` in `directory` renamed registry.reg.damaged-YYYYMMDD-HHMMSS (its own name before
-// .damaged), with -2, -3, ... after it when that is taken.
+// `name` in `directory` renamed to `name`.damaged-YYYYMMDD-HHMMSS, with -2, -3, ... after it
+// when that is taken.
 bool set_aside(int directory, const std::string& name);
 
 // The lock that serialises changes between running copies, on a file beside the one changed:

@@ -65,6 +65,7 @@ public:
             if (!it->is_symlink(ignored) && it->is_directory(ignored))
                 fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
     }
+
     std::string directory() const { return m_home + "/velmora"; }
     std::string store() const { return directory() + "/registry.reg"; }
 
