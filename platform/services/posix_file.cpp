@@ -149,6 +149,11 @@ void StagedReplace::create()
         if (!m_file && errno != EEXIST)
             break;
     }
+    // Set, not asked of the open: the user's umask would take bits away.
+    if (m_file && m_mode != 0600 && ::fchmod(m_file.get(), m_mode) != 0) {
+        m_error = errno;
+        m_ok = false;
+    }
 }
 
 bool StagedReplace::write(std::span<const uint8_t> bytes)
@@ -157,23 +162,32 @@ bool StagedReplace::write(std::span<const uint8_t> bytes)
         m_tried = true;
         create();
     }
-    m_ok = m_ok && m_file && write_all(m_file.get(), bytes);
+    const bool ok = m_ok && m_file && write_all(m_file.get(), bytes);
+    if (m_ok && !ok)
+        m_error = m_directory < 0 ? EBADF : errno;
+    m_ok = ok;
     return m_ok;
 }
 
-bool StagedReplace::commit()
+bool StagedReplace::commit(const std::function<bool()>& still_wanted)
 {
     if (!write({}))
         return false;
     const bool flushed = m_durability == Durability::Flushed;
-    if (flushed && ::fsync(m_file.get()) != 0)
+    if (flushed && ::fsync(m_file.get()) != 0) {
+        m_error = errno;
+        return false;
+    }
+    if (still_wanted && !still_wanted())
         return false;
     // Whatever comes back at the name after the old file went is still replaced by the rename.
     if (!flushed)
         ::unlinkat(m_directory, m_name.c_str(), 0);
     m_renamed = ::renameat(m_directory, m_staging.c_str(), m_directory, m_name.c_str()) == 0;
-    if (!m_renamed)
+    if (!m_renamed) {
+        m_error = errno;
         return false;
+    }
     m_lock.reset(); // no staging file of ours is left
     if (flushed)
         ::fsync(m_directory);

@@ -7,11 +7,14 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include <sys/types.h>
 
 namespace platform::posix {
 
@@ -95,10 +98,15 @@ public:
     StagedReplace(const StagedReplace&) = delete;
     StagedReplace& operator=(const StagedReplace&) = delete;
 
+    // The permission bits the file gets, 0600 unless told; given before the first write.
+    void set_mode(mode_t bits) { m_mode = bits; }
     // Made at the first write, so a request that never answers leaves no file behind.
     bool write(std::span<const uint8_t> bytes);
-    // The file in place; an empty one when nothing was written.
-    bool commit();
+    // The file in place; an empty one when nothing was written. `still_wanted`, when given, is
+    // asked last, once the file is complete: false leaves the old file where it is.
+    bool commit(const std::function<bool()>& still_wanted = {});
+    // The errno of the step that failed; 0 when none did, or `still_wanted` declined.
+    int error() const { return m_error; }
     // What this writer put in place, read through its own descriptor: another writer's file
     // at the name since then is not it. Nothing before a commit, or past `max_bytes`.
     std::optional<FileBytes> read_back(size_t max_bytes) const;
@@ -113,6 +121,8 @@ private:
     std::string m_staging;
     Fd m_file; // the staging file, open from its making to the end: the file put in place
     Fd m_lock; // this writer's own open of the directory, which its lock belongs to
+    mode_t m_mode = 0600;
+    int m_error = 0;
     bool m_tried = false;
     bool m_ok = true;
     bool m_renamed = false;

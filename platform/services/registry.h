@@ -4,11 +4,13 @@
 //
 // The store is one file per user, $XDG_CONFIG_HOME/velmora/registry.reg (XDG_CONFIG_HOME
 // defaulting to ~/.config), in the REGEDIT4 text format with its texts in UTF-8. Every
-// change re-reads the file under a lock (registry.reg.lock beside it, flock), applies
-// itself and replaces the file atomically, so two running copies keep each other's
-// writes. A store that cannot be written still opens for reading but refuses write
-// access with ERROR_ACCESS_DENIED; a file that cannot be parsed is renamed to
-// registry.reg.damaged-YYYYMMDD-HHMMSS and the store starts empty.
+// change follows a link at that path once, re-reads the file it leads to under a lock
+// (flock on its name and .lock, beside it), applies itself and replaces that file
+// atomically, keeping its permission bits, so running copies keep each other's writes
+// however their paths reach the file. A store that cannot be written still opens for
+// reading but refuses write access with ERROR_ACCESS_DENIED; a change that cannot be
+// made says why on stderr, once until one is made. A file that cannot be parsed is
+// renamed to registry.reg.damaged-YYYYMMDD-HHMMSS and the store starts empty.
 //
 // Windows' bounds hold: a key name has at most 255 characters and a key is at most 512
 // keys below its root (creating a deeper one gives ERROR_INVALID_PARAMETER). A store holds

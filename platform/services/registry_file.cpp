@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include <fcntl.h>
@@ -25,29 +26,21 @@ namespace {
 
 FileId id_of(const struct stat& st)
 {
-    return {true, st.st_dev, st.st_ino, st.st_size,
+    return {true, st.st_dev, st.st_ino, st.st_mode, st.st_size,
         int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
         int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
 }
 
-int move_without_replacing(const std::string& from, const std::string& to)
+int move_without_replacing(int directory, const std::string& from, const std::string& to)
 {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    if (renameat2(directory, from.c_str(), directory, to.c_str(), RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS)
         return -1;
     // Where the filesystem has no RENAME_NOREPLACE: a link refuses an existing name too.
-    if (link(from.c_str(), to.c_str()) != 0)
+    if (linkat(directory, from.c_str(), directory, to.c_str(), 0) != 0)
         return -1;
-    return unlink(from.c_str());
-}
-
-// Something is there, and it is not a regular file (a link is followed), or it is a link
-// that leads nowhere.
-bool is_other_than_file(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 ? !S_ISREG(st.st_mode) : leads_nowhere(path);
+    return unlinkat(directory, from.c_str(), 0);
 }
 
 std::string config_home()
@@ -65,29 +58,7 @@ std::string config_home()
     return {};
 }
 
-// The file that a change of the store at `path` replaces: `path` itself, or where a symbolic
-// link there finally leads; empty when a link leads nowhere.
-std::string written_file(const std::string& path)
-{
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return path;
-    // Each link of a chain is read relative to its own directory.
-    char* resolved = realpath(path.c_str(), nullptr);
-    const std::string target = resolved ? resolved : "";
-    std::free(resolved);
-    return target;
-}
-
 } // namespace
-
-bool leads_nowhere(const std::string& path)
-{
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR && errno != ELOOP))
-        return false;
-    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
 
 FileId file_id(const std::string& path)
 {
@@ -95,25 +66,42 @@ FileId file_id(const std::string& path)
     return stat(path.c_str(), &st) == 0 ? id_of(st) : FileId{};
 }
 
-Contents read_store(const std::string& path)
+FileId file_id(const Place& place)
+{
+    struct stat st;
+    return fstatat(place.directory.get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? id_of(st) : FileId{};
+}
+
+Contents read_store(const Place& place)
 {
     Contents contents;
-    // A node that is no file is not opened at all: a device's open has effects of its own.
-    if (!path.empty() && is_other_than_file(path)) {
+    int follow = O_NOFOLLOW;
+    switch (place.kind) {
+    case Place::Kind::File:
+        break;
+    case Place::Kind::ReadOnly:
+        follow = 0;
+        break;
+    case Place::Kind::Missing:
+        return contents;
+    case Place::Kind::Other:
+    case Place::Kind::Nowhere:
+        // A node that is no file is not opened at all: a device's open has effects of its own.
         contents.health = Health::Damaged;
+        return contents;
+    case Place::Kind::Failed:
+        contents.health = Health::Unreadable;
+        contents.problem = place.problem;
         return contents;
     }
     // Without blocking, for what took the name meanwhile: the open of a FIFO waits for a
     // writer, that of some devices for ever; a terminal never becomes the program's.
-    const Fd fd(path.empty() ? -1 : open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!fd) {
-        const bool missing = path.empty() || errno == ENOENT || errno == ENOTDIR;
-        contents.health = missing ? Health::Sound : Health::Unreadable;
-        return contents;
-    }
+    const Fd fd(openat(place.directory.get(), place.name.c_str(),
+        O_RDONLY | follow | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat st;
-    if (fstat(fd.get(), &st) != 0) {
-        contents.health = Health::Unreadable;
+    if (!fd || fstat(fd.get(), &st) != 0) {
+        contents.health = errno == ENOENT || errno == ELOOP ? Health::Moved : Health::Unreadable;
+        contents.problem = std::string("it could not be read: ") + std::strerror(errno);
         return contents;
     }
     if (!S_ISREG(st.st_mode) || uint64_t(st.st_size) > max_file_size) {
@@ -123,10 +111,14 @@ Contents read_store(const std::string& path)
     contents.id = id_of(st);
     const std::optional<posix::FileBytes> text = posix::read_whole(fd.get(), max_file_size);
     auto tree = text ? read_regedit(text->text()) : std::nullopt;
-    if (tree)
+    if (tree) {
         contents.tree = std::move(*tree);
-    else
-        contents.health = text ? Health::Damaged : Health::Unreadable;
+    } else if (text) {
+        contents.health = Health::Damaged;
+    } else {
+        contents.health = Health::Unreadable;
+        contents.problem = std::string("it could not be read: ") + std::strerror(errno);
+    }
     return contents;
 }
 
@@ -147,30 +139,30 @@ bool make_directories(const std::string& directory)
     return mkdir(directory.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
-bool replace_file(const std::string& path, std::string_view text)
+Replaced replace_file(const Place& place, const FileId& read, std::string_view text, int& error)
 {
-    const std::string target = written_file(path);
-    if (target.empty())
-        return false;
-    const Fd directory(open(directory_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!directory)
-        return false;
-    posix::StagedReplace file(directory.get(), target.substr(target.rfind('/') + 1), ".tmp-",
-        posix::Durability::Flushed);
-    return file.write({reinterpret_cast<const uint8_t*>(text.data()), text.size()}) && file.commit();
+    posix::StagedReplace file(place.directory.get(), place.name, ".tmp-", posix::Durability::Flushed);
+    if (read.exists)
+        file.set_mode(read.mode & 07777);
+    bool moved = false;
+    // Under the lock no copy changes the file; anything else that did, did it since the read.
+    const bool done = file.write({reinterpret_cast<const uint8_t*>(text.data()), text.size()})
+                      && file.commit([&] { return !(moved = file_id(place) != read); });
+    error = file.error();
+    return done ? Replaced::Done : moved ? Replaced::Changed : Replaced::Failed;
 }
 
-bool set_aside(const std::string& path)
+bool set_aside(int directory, const std::string& name)
 {
     const std::time_t now = std::time(nullptr);
     std::tm local {};
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string base = path + ".damaged-" + stamp;
+    const std::string base = name + ".damaged-" + stamp;
     for (int n = 1; n < 1000; ++n) {
         const std::string target = n == 1 ? base : base + "-" + std::to_string(n);
-        if (move_without_replacing(path, target) == 0)
+        if (move_without_replacing(directory, name, target) == 0)
             return true;
         if (errno != EEXIST)
             return false;
@@ -181,21 +173,22 @@ bool set_aside(const std::string& path)
 namespace {
 
 // The lock file, made when missing; none when it can be neither opened nor made.
-Fd open_lock(const std::string& path)
+Fd open_lock(int directory, const std::string& name)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
         struct stat st;
         // What is there and no file is set aside unopened.
-        const bool other = lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+        const bool other = fstatat(directory, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode);
         const int flags = O_RDWR | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
-        Fd fd(other ? -1 : open(path.c_str(), flags, 0600));
-        const bool seen = fd ? fstat(fd.get(), &st) == 0 : lstat(path.c_str(), &st) == 0;
+        Fd fd(other ? -1 : openat(directory, name.c_str(), flags, 0600));
+        const bool seen
+            = fd ? fstat(fd.get(), &st) == 0 : fstatat(directory, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
         if (fd && seen && S_ISREG(st.st_mode))
             return fd;
         if (!seen || S_ISREG(st.st_mode))
             return {};
         // No copy locks what is not a regular file, so nobody's lock is lost with it.
-        if (!set_aside(path) && errno != ENOENT)
+        if (!set_aside(directory, name) && errno != ENOENT)
             return {};
     }
     return {};
@@ -203,7 +196,10 @@ Fd open_lock(const std::string& path)
 
 } // namespace
 
-StoreLock::StoreLock(const std::string& path) : m_fd(open_lock(path)) {}
+StoreLock::StoreLock(int directory, const std::string& name) : m_fd(open_lock(directory, name))
+{
+    m_error = m_fd ? 0 : errno;
+}
 
 LONG StoreLock::acquire()
 {

@@ -1,20 +1,15 @@
 // RegistryStore: the handles opened on one registry file and each call's work on its keys.
 #include "platform/services/registry.h"
 
-#include "platform/services/registry_file.h"
 #include "platform/services/registry_keys.h"
 #include "platform/services/registry_names.h"
-#include "platform/services/registry_text.h"
+#include "platform/services/registry_save.h"
 
 #include <atomic>
 #include <cstring>
-#include <functional>
 #include <map>
 #include <mutex>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -37,23 +32,12 @@ struct RegistryStore::State {
         std::string id;
         REGSAM access = 0;
     };
-    using Edit = std::function<LONG(KeyTree&, bool& changed)>;
 
-    explicit State(std::string file)
-        : path(std::move(file)), directory(directory_of(path)), lock_path(path + ".lock")
-    {
-    }
+    explicit State(std::string path) : file(std::move(path)) {}
 
-    std::string path;
-    std::string directory;
-    std::string lock_path;
+    StoreFile file;
+    KeyTree& tree() { return file.tree(); }
     std::mutex mutex;
-    KeyTree tree;
-    FileId loaded;
-    bool have_loaded = false;
-    // The file is there but could not be read, or is damaged and could not be set aside:
-    // writing would lose it.
-    bool frozen = false;
     std::map<HKEY, OpenKey> handles;
 
     // `sub_key` under an open key, from the store as it now stands on disk.
@@ -68,8 +52,8 @@ struct RegistryStore::State {
             return code;
         if (const LONG code = split_path(sub_key, out.names))
             return code;
-        refresh();
-        if (!tree.find(out.base.id))
+        file.refresh();
+        if (!tree().find(out.base.id))
             return ERROR_KEY_DELETED;
         out.id = KeyTree::id_of(out.base.id, out.names);
         return ERROR_SUCCESS;
@@ -107,85 +91,13 @@ struct RegistryStore::State {
         *result = handle;
         return ERROR_SUCCESS;
     }
-
-    void adopt(Contents contents)
-    {
-        frozen = contents.health != Health::Sound;
-        tree = frozen ? KeyTree() : std::move(contents.tree);
-        loaded = contents.id;
-        have_loaded = true;
-    }
-
-    bool directory_writable() const
-    {
-        if (path.empty() || !make_directories(directory))
-            return false;
-        if (faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
-            return false;
-        return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 || errno == ENOENT || leads_nowhere(path);
-    }
-
-    bool writable() const { return !frozen && directory_writable(); }
-
-    // Takes in what another copy wrote since; a damaged file is set aside when it can be.
-    void refresh()
-    {
-        if (have_loaded && file_id(path) == loaded)
-            return;
-        Contents contents = read_store(path);
-        if (contents.health == Health::Damaged && directory_writable()) {
-            StoreLock lock(lock_path);
-            if (lock.acquire() == ERROR_SUCCESS) {
-                contents = read_store(path);
-                if (contents.health == Health::Damaged && set_aside(path))
-                    contents = Contents();
-            }
-        }
-        adopt(std::move(contents));
-    }
-
-    // A change: under the lock, re-read the file, apply `edit`, replace the file.
-    LONG change(const Edit& edit)
-    {
-        refresh();
-        if (!writable())
-            return ERROR_ACCESS_DENIED;
-        StoreLock lock(lock_path);
-        if (const LONG code = lock.acquire())
-            return code;
-        // The tree of a big store is big: the old one goes before the file is read again,
-        // and the change is made in place, not on a copy. Until the file holds it, the tree
-        // counts as not loaded.
-        tree = KeyTree();
-        have_loaded = false;
-        Contents now = read_store(path);
-        if (now.health == Health::Damaged && set_aside(path))
-            now = Contents();
-        adopt(std::move(now));
-        if (frozen)
-            return ERROR_ACCESS_DENIED;
-        have_loaded = false;
-        bool changed = false;
-        if (const LONG code = edit(tree, changed))
-            return code;
-        if (changed) {
-            const std::string text = write_regedit(tree);
-            if (text.size() > max_file_size)
-                return ERROR_NOT_ENOUGH_QUOTA;
-            if (!replace_file(path, text))
-                return ERROR_WRITE_FAULT;
-            loaded = file_id(path);
-        }
-        have_loaded = true;
-        return ERROR_SUCCESS;
-    }
 };
 
 RegistryStore::RegistryStore(std::string path) : m_state(std::make_unique<State>(std::move(path))) {}
 
 RegistryStore::~RegistryStore() = default;
 
-const std::string& RegistryStore::path() const { return m_state->path; }
+const std::string& RegistryStore::path() const { return m_state->file.path(); }
 
 LONG RegistryStore::open_key(HKEY key, LPCSTR sub_key, REGSAM access, HKEY* result)
 {
@@ -198,10 +110,12 @@ LONG RegistryStore::open_key(HKEY key, LPCSTR sub_key, REGSAM access, HKEY* resu
     if (const LONG code = s.locate(key, sub_key, at))
         return code;
     auto& [base, names, id] = at;
-    if (!s.tree.find(id))
+    if (!s.tree().find(id))
         return ERROR_FILE_NOT_FOUND;
     access = effective_access(access);
-    if ((access & write_rights) && !s.writable())
+    // An open for writing is a probe, which a caller may follow with one for reading: it
+    // says nothing.
+    if ((access & write_rights) && !s.file.writable())
         return ERROR_ACCESS_DENIED;
     return s.hand_out(std::move(id), access, result);
 }
@@ -221,16 +135,17 @@ LONG RegistryStore::create_key(HKEY key, LPCSTR sub_key, REGSAM access, HKEY* re
         return ERROR_INVALID_PARAMETER;
     access = effective_access(access);
     bool created = false;
-    if (s.tree.find(id)) {
-        if ((access & write_rights) && !s.writable())
-            return ERROR_ACCESS_DENIED;
+    if (s.tree().find(id)) {
+        if (access & write_rights)
+            if (const LONG code = s.file.check_writable())
+                return code;
     } else {
         if (!(base.access & KEY_CREATE_SUB_KEY))
             return ERROR_ACCESS_DENIED;
         // Named here, not captured as bindings: clang 14 cannot capture a structured binding.
         const auto& base_id = base.id;
         const auto& path = names;
-        const LONG code = s.change([&](KeyTree& tree, bool& changed) {
+        const LONG code = s.file.change([&](KeyTree& tree, bool& changed) {
             if (!tree.find(base_id))
                 return ERROR_KEY_DELETED;
             changed = created = tree.create(base_id, path);
@@ -254,8 +169,8 @@ LONG RegistryStore::query_value(HKEY key, LPCSTR value_name, DWORD* type, BYTE* 
         return code;
     if (data && !size)
         return ERROR_INVALID_PARAMETER;
-    s.refresh();
-    Key* found = s.tree.find(open.id);
+    s.file.refresh();
+    Key* found = s.tree().find(open.id);
     if (!found)
         return ERROR_KEY_DELETED;
     const Value* value = found->find(name);
@@ -289,11 +204,11 @@ LONG RegistryStore::set_value(HKEY key, LPCSTR value_name, DWORD type, const BYT
     std::string bytes(reinterpret_cast<const char*>(data), data ? size : 0);
     if ((type == REG_SZ || type == REG_EXPAND_SZ) && !bytes.empty() && bytes.back() != '\0')
         bytes += '\0';
-    return s.change([&](KeyTree& tree, bool& changed) {
+    return s.file.change([&](KeyTree& tree, bool& changed) {
         Key* found = tree.find(open.id);
         if (!found)
             return ERROR_KEY_DELETED;
-        changed = found->set(name, type, std::move(bytes));
+        changed = found->set(name, type, bytes); // a copy: the edit may be made again
         return ERROR_SUCCESS;
     });
 }
@@ -306,7 +221,7 @@ LONG RegistryStore::delete_value(HKEY key, LPCSTR value_name)
     std::string name;
     if (const LONG code = s.open_value(key, KEY_SET_VALUE, value_name, open, name))
         return code;
-    return s.change([&](KeyTree& tree, bool& changed) {
+    return s.file.change([&](KeyTree& tree, bool& changed) {
         Key* found = tree.find(open.id);
         if (!found)
             return ERROR_KEY_DELETED;
@@ -337,10 +252,10 @@ LONG RegistryStore::delete_key(HKEY key, LPCSTR sub_key)
             return ERROR_FILE_NOT_FOUND;
         return tree.has_subkeys(id) ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
     };
-    s.refresh();
-    if (const LONG code = check(s.tree))
+    s.file.refresh();
+    if (const LONG code = check(s.tree()))
         return code;
-    return s.change([&](KeyTree& tree, bool& changed) {
+    return s.file.change([&](KeyTree& tree, bool& changed) {
         if (const LONG code = check(tree))
             return code;
         tree.erase(id);

@@ -9,6 +9,7 @@
 #include "platform/forms/form_widget.h"
 #include "platform/forms/tooltip.h"
 #include "tests/services/registry_sandbox.h"
+#include "tests/support/stderr_capture.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -16,6 +17,8 @@
 #include <QEnterEvent>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -464,6 +467,61 @@ TEST_F(MainSettingsTest, AStoreThatCannotBeWrittenIsStillReadAndNothingIsShown)
         });
         EXPECT_EQ(failure, "");
         EXPECT_EQ(test_support::RegistrySandbox::read(registry.store()), before);
+    }
+}
+
+// The way out saves two settings; when they cannot be saved the program says so once on
+// stderr, naming the file and the reason, and the file stays as it was.
+TEST_F(MainSettingsTest, SettingsThatCannotBeSavedAreSaidOnceOnStderr)
+{
+    struct Case {
+        const char* what;
+        std::function<std::string()> prepare; // the file the line names
+    };
+    const std::string dotfiles = registry.home() + "/dotfiles";
+    const Case cases[] = {
+        {"a settings folder that is read-only",
+         [&] {
+             chmod(registry.directory().c_str(), 0555);
+             return registry.store();
+         }},
+        {"a link to a file the user may write, in a read-only folder",
+         [&] {
+             std::filesystem::create_directories(dotfiles);
+             std::filesystem::rename(registry.store(), dotfiles + "/registry.reg");
+             std::filesystem::create_symlink("../dotfiles/registry.reg", registry.store());
+             chmod(dotfiles.c_str(), 0555);
+             return dotfiles + "/registry.reg";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        registry.make_removable();
+        std::filesystem::remove_all(registry.directory());
+        std::filesystem::remove_all(dotfiles);
+        const auto failure = registry.run_as_user([&]() -> std::string {
+            store("Entry", flag_after_lookup);
+            store("Site", "old.example");
+            const std::string file = c.prepare();
+            const std::string before = test_support::RegistrySandbox::read(registry.store());
+            const std::string said = test_support::stderr_of([&] {
+                Form& main = start_program_unseen();
+                main.text("Text1").set_Text("new.example");
+                main.menu("exit").click();
+            });
+            // Not a line about a font, say.
+            const auto lines = test_support::lines_starting(said, "velmora: the settings ");
+            if (!ended || !messages.empty())
+                return "the program did not end as it does";
+            if (lines.size() != 1)
+                return std::to_string(lines.size()) + " lines on stderr: " + said;
+            if (lines[0].find(file) == std::string::npos || lines[0].find(std::strerror(EACCES)) == std::string::npos)
+                return "the line names neither " + file + " nor the reason: " + lines[0];
+            if (test_support::RegistrySandbox::read(registry.store()) != before)
+                return "the file changed";
+            return "";
+        });
+        EXPECT_EQ(failure, "");
     }
 }
 

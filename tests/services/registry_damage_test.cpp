@@ -319,16 +319,19 @@ TEST(RegistryLink, ChangesGoThroughTheLinkAndALinkThatLeadsNowhereIsKeptAside)
         RegCloseKey(key);
         EXPECT_EQ(saved_site(), "new.example\0"s);
 
-        // Beside the target nothing is left, and nothing but the target changed.
-        std::map<std::string, std::string> in_store = {{"registry.reg.lock", ""}};
+        // Beside the file written only its lock is left, and nothing but that file changed.
+        std::map<std::string, std::string> in_store;
         if (c.target) {
             const std::string written = RegistrySandbox::read(home / target);
             EXPECT_NE(written.find("\"Site\"=\"new.example\""), std::string::npos) << written;
-            dotfiles[fs::path(target).lexically_relative("dotfiles").string()] = written;
+            const std::string in_dotfiles = fs::path(target).lexically_relative("dotfiles").string();
+            dotfiles[in_dotfiles] = written;
+            dotfiles[in_dotfiles + ".lock"] = "";
             in_store["registry.reg"] = link;
         } else {
             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(sandbox.store())));
             in_store["registry.reg"] = RegistrySandbox::read(sandbox.store());
+            in_store["registry.reg.lock"] = "";
             const auto copies = damaged_copies(sandbox);
             in_store[copies.size() == 1 ? copies[0] : std::to_string(copies.size()) + " kept aside"] = link;
         }

@@ -39,8 +39,8 @@ public:
     ~RegistrySandbox()
     {
         platform::reopen_registry_store();
+        make_removable();
         std::error_code ignored;
-        std::filesystem::permissions(directory(), std::filesystem::perms::owner_all, ignored);
         std::filesystem::remove_all(m_home, ignored);
         if (m_old_home)
             setenv("XDG_CONFIG_HOME", m_old_home->c_str(), 1);
@@ -52,6 +52,20 @@ public:
     RegistrySandbox& operator=(const RegistrySandbox&) = delete;
 
     const std::string& home() const { return m_home; }
+
+    // Every directory below the config home that a test made read-only made its user's to
+    // change again, so that what is in it can go.
+    void make_removable() const
+    {
+        namespace fs = std::filesystem;
+        std::error_code ignored;
+        fs::permissions(m_home, fs::perms::owner_all, fs::perm_options::add, ignored);
+        for (auto it = fs::recursive_directory_iterator(m_home, ignored); it != fs::recursive_directory_iterator();
+             it.increment(ignored))
+            if (!it->is_symlink(ignored) && it->is_directory(ignored))
+                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+
     std::string directory() const { return m_home + "/velmora"; }
     std::string store() const { return directory() + "/registry.reg"; }
 
@@ -97,6 +111,22 @@ public:
     }
 
     static bool checked_by_permissions() { return test_support::checked_by_permissions(); }
+
+    // Runs `body` in a child process as a user whom permission checks apply to and who owns
+    // the config home, with a freshly opened store: root becomes user nobody for it, and
+    // what the body makes is then nobody's. What went wrong, or "".
+    std::string run_as_user(const std::function<std::string()>& body,
+        std::chrono::milliseconds limit = test_support::child_limit) const
+    {
+        return run_in_child([&]() -> std::string {
+            if (geteuid() == 0 && chown(m_home.c_str(), 65534, 65534) != 0)
+                return "the config home could not be given to user nobody";
+            if (!checked_by_permissions())
+                return "no user but root to run as";
+            platform::reopen_registry_store();
+            return body();
+        }, limit);
+    }
 
 private:
     // In the child: the store's directory made one this process cannot write, as a user's
