@@ -9,15 +9,19 @@
 #include <QThreadPool>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char** argv)
 {
-    // Qt would abort without a display: say which one could not be opened instead.
-    if (const std::string problem = platform::forms::unopenable_display(argc, argv); !problem.empty()) {
-        std::fprintf(stderr, "velmora: no display could be opened: %s\n", problem.c_str());
+    // Qt would abort without a display, or wait for ever on one that never answers: say which
+    // one could not be opened instead.
+    auto display = std::make_unique<platform::forms::DisplayCheck>(argc, argv);
+    if (!display->problem().empty()) {
+        std::fprintf(stderr, "velmora: no display could be opened: %s\n", display->problem().c_str());
         return 1;
     }
     QApplication application(argc, argv);
+    display.reset(); // Qt holds its own connection now: the server is never left without a client
     // Qt splits the drawing of a large picture over its thread pool, starting a thread per core
     // for the first window; one is plenty for windows of this size.
     QThreadPool::globalInstance()->setMaxThreadCount(1);

@@ -82,7 +82,8 @@ PictureDownload::PictureDownload(const std::string& strURL) : m_file(m_directory
         return;
     // Each block goes to the file as it is read: the body is never gathered a second time.
     read_body(strURL, [this](std::span<const uint8_t> block) { return m_file.write(block); });
-    m_written = m_file.commit();
+    // A download given up at the end of the session puts nothing in place, not even part of a body.
+    m_written = !http_abandoned() && m_file.commit();
 }
 
 Picture URLPicture(const std::string& strURL)

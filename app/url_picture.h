@@ -24,7 +24,7 @@ std::vector<uint8_t> URLText(const std::string& strURL);
 // request, then the body written to the picture file block by block as it is read, the file
 // then holding exactly it. URLPicture loads what this wrote; its test and the benchmark also
 // run it alone. Without a private directory whose path fits GetTempPathA's buffer nothing is
-// requested.
+// requested; once the downloads are given up (http.h) nothing is written.
 class PictureDownload {
 public:
     explicit PictureDownload(const std::string& strURL);
@@ -46,7 +46,8 @@ private:
 // The body written to the temporary file, which then holds exactly it, and the file
 // loaded as a picture (by content: the ".bmp" decides nothing). Any failure gives the
 // empty picture, nullptr, and never an earlier call's picture. Without a private
-// temporary directory nothing is requested.
+// temporary directory nothing is requested. Once the downloads are given up, at the end of
+// the session, it gives the empty picture at once and leaves the file as it was.
 platform::Picture URLPicture(const std::string& strURL);
 
 } // namespace app

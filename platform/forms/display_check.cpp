@@ -1,28 +1,16 @@
-// The displays Qt would try, each tried first: an X server by connecting to it, a Wayland
-// compositor by connecting to its socket.
+// The platforms Qt would try, in its order, each tried first.
 
 #include "platform/forms/display_check.h"
 
-#include <xcb/xcb.h>
+#include "platform/forms/platform_plugins.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <string_view>
 #include <vector>
-
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace platform::forms {
 
 namespace {
-
-std::string environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
 
 // A Qt option's value; Qt takes its options with one dash or two.
 std::string option(int argc, char** argv, std::string_view name)
@@ -51,58 +39,28 @@ std::vector<std::string> platform_names(std::string_view list)
     return names;
 }
 
-std::string quoted(const std::string& text)
+std::string lower(std::string text)
 {
-    return '"' + text + '"';
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return text;
 }
 
-// Empty when the X server takes the connection.
-std::string try_x(const std::string& display, const char* named_by)
+// What Qt tries without a choice made: Wayland first in a Wayland session, then X11.
+std::vector<std::string> desktop_platforms()
 {
-    if (display.empty())
-        return std::string(named_by) + " is not set";
-    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
-    const int error = xcb_connection_has_error(connection);
-    xcb_disconnect(connection);
-    if (error == 0)
-        return {};
-    if (error == XCB_CONN_CLOSED_PARSE_ERR)
-        return std::string(named_by) + " holds " + quoted(display) + ", which is no X display name";
-    return "cannot connect to the X display " + quoted(display) + " named by " + named_by;
+    if (!environment("WAYLAND_DISPLAY").empty() || environment("XDG_SESSION_TYPE") == "wayland")
+        return {"wayland", "xcb"};
+    return {"xcb"};
 }
 
-bool socket_answers(const std::string& path)
+std::string missing_plugin(const std::string& name, const std::set<std::string>& installed)
 {
-    sockaddr_un address {};
-    if (path.size() >= sizeof address.sun_path)
-        return false;
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const bool answers = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    return answers;
-}
-
-// Empty when the compositor takes the connection. Without WAYLAND_DISPLAY, Wayland's library
-// tries "wayland-0".
-std::string try_wayland()
-{
-    if (!environment("WAYLAND_SOCKET").empty())
-        return {}; // handed over already connected
-    const std::string name = environment("WAYLAND_DISPLAY");
-    const std::string display = name.empty() ? "the default Wayland display " : "the Wayland display ";
-    std::string path = name.empty() ? "wayland-0" : name;
-    if (!path.starts_with('/')) {
-        const std::string runtime = environment("XDG_RUNTIME_DIR");
-        if (runtime.empty())
-            return display + quoted(path) + " is looked for in XDG_RUNTIME_DIR, which is not set";
-        path = runtime + "/" + path;
-    }
-    if (socket_answers(path))
-        return {};
-    return "cannot connect to " + display + quoted(path) + (name.empty() ? "" : " named by WAYLAND_DISPLAY");
+    std::string listed;
+    for (const std::string& key : installed)
+        listed += (listed.empty() ? "" : ", ") + key;
+    return "Qt has no platform plugin " + quoted(name) + " (it has " + (listed.empty() ? "none" : listed) + ")";
 }
 
 std::string joined(const std::vector<std::string>& failures)
@@ -115,7 +73,28 @@ std::string joined(const std::vector<std::string>& failures)
 
 } // namespace
 
-std::string unopenable_display(int argc, char** argv)
+std::string environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::string quoted(const std::string& text)
+{
+    return '"' + text + '"';
+}
+
+std::string seconds(std::chrono::milliseconds span)
+{
+    const auto tenths = (span.count() + 50) / 100;
+    std::string text = std::to_string(tenths / 10);
+    if (tenths % 10 != 0)
+        text.append(".").append(std::to_string(tenths % 10));
+    return text.append(" s");
+}
+
+DisplayCheck::DisplayCheck(int argc, char** argv, std::optional<std::set<std::string>> installed,
+                           std::chrono::milliseconds answer_limit)
 {
     std::string chosen = option(argc, argv, "-platform");
     if (chosen.empty())
@@ -124,31 +103,38 @@ std::string unopenable_display(int argc, char** argv)
     const char* x_named_by = x_display.empty() ? "DISPLAY" : "-display";
     if (x_display.empty())
         x_display = environment("DISPLAY");
+    const std::vector<std::string> names = chosen.empty() ? desktop_platforms() : platform_names(chosen);
+    if (chosen.empty() && x_display.empty() && names.size() == 1) { // no Wayland session either
+        m_problem = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return;
+    }
+    if (!installed) {
+        std::string plugin_path = option(argc, argv, "-platformpluginpath");
+        installed = installed_platforms(plugin_path.empty() ? environment("QT_QPA_PLATFORM_PLUGIN_PATH") : plugin_path);
+    }
 
     std::vector<std::string> failures;
-    if (chosen.empty()) {
-        // The desktop's choice: X11, or Wayland in a Wayland session; either will do.
-        const bool wayland = !environment("WAYLAND_DISPLAY").empty();
-        if (x_display.empty() && !wayland)
-            return "neither DISPLAY nor WAYLAND_DISPLAY is set";
-        if (!x_display.empty())
-            failures.push_back(try_x(x_display, x_named_by));
-        if (wayland)
-            failures.push_back(try_wayland());
-    } else {
-        for (const std::string& name : platform_names(chosen)) {
-            if (name == "xcb")
-                failures.push_back(try_x(x_display, x_named_by));
-            else if (name.starts_with("wayland"))
-                failures.push_back(try_wayland());
-            else
-                return {}; // a platform that needs no display of ours
+    for (const std::string& name : names) {
+        ProbeResult result;
+        if (!installed->contains(lower(name))) {
+            result = {ProbeResult::Fails, missing_plugin(name, *installed)};
+        } else if (name == "xcb") {
+            m_x = std::make_unique<XProbe>(x_display, x_named_by, answer_limit);
+            result = m_x->result();
+        } else if (name.starts_with("wayland")) {
+            result = probe_wayland(answer_limit);
+        } else {
+            result = {ProbeResult::Opens, {}}; // a platform that needs no display of ours
         }
+        if (result.outcome == ProbeResult::Opens)
+            return;
+        failures.push_back(result.problem);
+        if (result.outcome == ProbeResult::Stops)
+            break;
     }
-    for (const std::string& failure : failures)
-        if (failure.empty())
-            return {};
-    return joined(failures);
+    m_problem = joined(failures);
 }
+
+DisplayCheck::~DisplayCheck() = default;
 
 } // namespace platform::forms

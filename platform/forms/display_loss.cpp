@@ -21,7 +21,7 @@ namespace {
 struct Watch {
     std::atomic<QtMessageHandler> previous {nullptr}; // kept once set, for messages under way
     std::atomic<QThread*> windows {nullptr};
-    xcb_connection_t* connection = nullptr;
+    std::function<bool()> broken;
     std::function<void()> lost;
 };
 
@@ -37,22 +37,35 @@ void on_message(QtMsgType type, const QMessageLogContext& context, const QString
     Watch& w = watch();
     if (const QtMessageHandler previous = w.previous.load())
         previous(type, context, text);
-    if (QThread::currentThread() == w.windows.load() && w.lost && xcb_connection_has_error(w.connection))
+    if (QThread::currentThread() == w.windows.load() && w.lost && w.broken())
         std::exchange(w.lost, nullptr)();
+}
+
+std::function<bool()> x11_connection_broken()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* const connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return {};
+    return [connection] { return xcb_connection_has_error(connection) != 0; };
 }
 
 } // namespace
 
 DisplayLossWatch::DisplayLossWatch(std::function<void()> lost)
+    : DisplayLossWatch(x11_connection_broken(), std::move(lost))
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection())
+}
+
+DisplayLossWatch::DisplayLossWatch(std::function<bool()> broken, std::function<void()> lost)
+{
+    if (!broken || !QCoreApplication::instance())
         return;
     Watch& w = watch();
-    w.connection = x11->connection();
+    w.broken = std::move(broken);
     w.lost = std::move(lost);
     w.previous = qInstallMessageHandler(on_message);
-    w.windows = qGuiApp->thread();
+    w.windows = QCoreApplication::instance()->thread();
 }
 
 DisplayLossWatch::~DisplayLossWatch()
@@ -63,7 +76,7 @@ DisplayLossWatch::~DisplayLossWatch()
     w.windows = nullptr;
     qInstallMessageHandler(w.previous.load());
     w.lost = nullptr;
-    w.connection = nullptr;
+    w.broken = nullptr;
 }
 
 } // namespace platform::forms

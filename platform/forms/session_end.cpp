@@ -6,15 +6,13 @@
 #include "platform/forms/download_wait.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/session_signals.h"
+#include "platform/services/http.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QThread>
 #include <QTimer>
-
-#if QT_CONFIG(sessionmanager)
-#include <QSessionManager>
-#endif
 
 namespace platform::forms {
 
@@ -44,11 +42,11 @@ bool nested_loop()
 
 SessionEnd::SessionEnd(Forms& forms) : m_forms(forms)
 {
-    new SessionSignals(this, [this] { request(); });
-#if QT_CONFIG(sessionmanager)
-    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        connect(application, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { request(); });
-#endif
+    m_signals = new SessionSignals(this, [this] { request(); });
+    // The session manager's die message comes as a quit, and so does Qt's own at the end of the
+    // session; its request to save (commitDataRequest) comes for a checkpoint too, and is left
+    // alone.
+    QCoreApplication::instance()->installEventFilter(this);
     // A quit that came some other way: the loop has ended, so nothing is under way.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
         if (!m_forms.ended())
@@ -57,13 +55,29 @@ SessionEnd::SessionEnd(Forms& forms) : m_forms(forms)
     m_display_loss = std::make_unique<DisplayLossWatch>([this] { m_forms.unload_without_display(); });
 }
 
-SessionEnd::~SessionEnd() = default;
+SessionEnd::~SessionEnd()
+{
+    delete m_signals; // first: no signal may give the downloads up once they are let go
+    set_http_abandoned(false);
+}
 
 void SessionEnd::request()
 {
     if (std::exchange(m_requested, true))
         return;
+    // The handler under way runs to its end without waiting for the network.
+    set_http_abandoned(true);
     after_handler(this, [this] { attempt(); });
+}
+
+// A quit while the windows are loaded ends the session as a logout does, windows unloaded with
+// their handlers; the program's own quit, once they have gone, goes through.
+bool SessionEnd::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Quit || watched != QCoreApplication::instance() || m_forms.ended())
+        return false;
+    request();
+    return true;
 }
 
 void SessionEnd::attempt()

@@ -2,6 +2,8 @@
 
 #include "platform/forms/session_signals.h"
 
+#include "platform/services/http.h"
+
 #include <QSocketNotifier>
 
 #include <atomic>
@@ -27,6 +29,7 @@ void on_session_signal(int)
     // A child of ours between its fork and its exec still has this handler: only the program
     // itself may tell the pipe.
     if (::getpid() == signalled_process.load()) {
+        platform::set_http_abandoned(true);
         const char byte = 1;
         [[maybe_unused]] const ssize_t written = ::write(signal_pipe.load(), &byte, 1);
     }

@@ -1,7 +1,9 @@
 #pragma once
 // SIGTERM, SIGHUP and SIGINT, the signals that end a desktop session, as an event of the
 // windows' thread: the handler only writes a byte to a pipe, whose reading end a socket
-// notifier watches. A signal that was ignored when the program started stays ignored.
+// notifier watches, and gives up the downloads (http.h), since the one under way holds that
+// thread and the end of the session does not wait for it. A signal that was ignored when the
+// program started stays ignored.
 
 #include <QObject>
 

@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <deque>
@@ -19,6 +20,10 @@
 namespace platform {
 
 namespace {
+
+// Apart from the handle table: a signal handler sets it, which must not construct the table.
+std::atomic<bool> transfers_abandoned {false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 struct Session {
     std::optional<std::string> agent;
@@ -260,7 +265,7 @@ void set_limits(CURL* curl, const HttpLimits& limits)
 // Runs the transfer to its end and gives its result. The no-byte time-out is kept here,
 // counted from the last byte that came: libcurl's own low-speed check averages over
 // seconds, and its progress calls come only about once a second. The caller's turns are
-// kept here too, for the same reason.
+// kept here too, for the same reason, and so is a look at whether the transfers were given up.
 CURLcode perform(CURL* curl, const Transfer& transfer, std::chrono::milliseconds stall_timeout,
                  const std::function<void()>& waiting)
 {
@@ -270,6 +275,10 @@ CURLcode perform(CURL* curl, const Transfer& transfer, std::chrono::milliseconds
     CURLcode result = CURLE_OK;
     Clock::time_point last_turn = Clock::now();
     for (int running = 1;;) {
+        if (transfers_abandoned.load()) {
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
         if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
             result = CURLE_FAILED_INIT;
             break;
@@ -281,7 +290,7 @@ CURLcode perform(CURL* curl, const Transfer& transfer, std::chrono::milliseconds
                     result = message->data.result;
             break;
         }
-        std::chrono::milliseconds wait {1000};
+        std::chrono::milliseconds wait = HTTP_ABANDON_CHECK;
         if (waiting) {
             if (Clock::now() - last_turn >= HTTP_WAIT_TURN) {
                 waiting();
@@ -344,7 +353,7 @@ std::optional<Response> fetch(const Session& session, CURLU* url, curl_slist* he
     } end_of_wait {hooks.end};
     transfer.last_byte = Clock::now();
     const CURLcode result = perform(c, transfer, limits.stall_timeout, hooks.waiting);
-    if (result != CURLE_OK && !transfer.final_headers)
+    if (transfers_abandoned.load() || (result != CURLE_OK && !transfer.final_headers))
         return std::nullopt;
     return Response {std::move(transfer.body), result != CURLE_OK};
 }
@@ -370,6 +379,16 @@ void set_http_wait_hooks(HttpWaitHooks hooks)
     auto& h = handles();
     std::lock_guard lock(h.mutex);
     h.wait_hooks = std::move(hooks);
+}
+
+void set_http_abandoned(bool abandoned)
+{
+    transfers_abandoned.store(abandoned);
+}
+
+bool http_abandoned()
+{
+    return transfers_abandoned.load();
 }
 
 HINTERNET InternetOpenA(const char* agent, DWORD access_type, const char* proxy, const char* proxy_bypass,
@@ -400,7 +419,7 @@ HINTERNET InternetOpenA(const char* agent, DWORD access_type, const char* proxy,
 HINTERNET InternetOpenUrlA(HINTERNET internet, const char* url, const char* headers, DWORD headers_length,
                            DWORD /*flags*/, DWORD_PTR /*context*/)
 {
-    if (!url)
+    if (!url || transfers_abandoned.load())
         return 0;
     auto& h = handles();
     Session session;

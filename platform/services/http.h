@@ -62,6 +62,14 @@ inline constexpr std::chrono::milliseconds HTTP_WAIT_TURN {10};
 // Process-wide, for the transfers that start later.
 void set_http_wait_hooks(HttpWaitHooks hooks);
 
+// Whether the process has given up its transfers, as when its session ends: the one under way
+// stops within HTTP_ABANDON_CHECK and InternetOpenUrlA gives no handle, whatever had come;
+// every later InternetOpenUrlA fails at once, asking nothing. Process-wide, and a plain atomic
+// store: a signal handler may set it.
+inline constexpr std::chrono::milliseconds HTTP_ABANDON_CHECK {100};
+void set_http_abandoned(bool abandoned);
+bool http_abandoned();
+
 // A null agent sends no User-Agent header. With INTERNET_OPEN_TYPE_PROXY, `proxy` is the
 // proxy ("host:port" or a URL) and `proxy_bypass` comma-separated hosts reached directly;
 // otherwise both are ignored, as are the flags. 0 for any other access type.

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -112,6 +113,13 @@ protected:
                 return false;
             });
         });
+        r.Get("/part", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("image/gif", [this](size_t, httplib::DataSink& sink) {
+                sink.write(reinterpret_cast<const char*>(tiny_gif.data()), 10);
+                server.wait_until_released();
+                return false;
+            });
+        });
         r.Get("/endless", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content_provider("image/gif", [this](size_t offset, httplib::DataSink& sink) {
                 if (offset == 0 && !sink.write(reinterpret_cast<const char*>(tiny_gif.data()), tiny_gif.size()))
@@ -143,6 +151,7 @@ protected:
 
     void TearDown() override
     {
+        set_http_abandoned(false);
         server.stop();
         set_http_limits(saved);
     }
@@ -265,6 +274,29 @@ TEST_F(UrlPictureTest, AFailedWriteLeavesThePreviousFile)
     EXPECT_FALSE(written);
     EXPECT_EQ(file_bytes(temp_file()), tiny_gif);
     EXPECT_EQ(std::distance(fs::directory_iterator(private_dir()), fs::directory_iterator()), 1);
+}
+
+// Downloads given up at the end of the session: the one under way, part of whose body had
+// been written, and every later one give the empty picture at once and leave the file as it
+// was, with nothing beside it.
+TEST_F(UrlPictureTest, ADownloadGivenUpLeavesThePreviousFile)
+{
+    ASSERT_TRUE(app::URLPicture(url("/gif")));
+    std::thread give_up([] {
+        std::this_thread::sleep_for(300ms);
+        set_http_abandoned(true);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const bool part_loaded = bool(app::URLPicture(url("/part")));
+    const auto took = std::chrono::steady_clock::now() - start;
+    give_up.join();
+    EXPECT_FALSE(part_loaded);
+    EXPECT_LT(took, 300ms + HTTP_ABANDON_CHECK + 200ms);
+    const size_t asked = server.seen().size();
+    EXPECT_FALSE(app::URLPicture(url("/gif")));
+    EXPECT_EQ(server.seen().size(), asked);
+    const std::map<std::string, std::string> as_it_was {{"img_temp.bmp", {tiny_gif.begin(), tiny_gif.end()}}};
+    EXPECT_EQ(contents(private_dir()), as_it_was);
 }
 
 TEST_F(UrlPictureTest, AnEndlessBodyStopsAtTheCeiling)

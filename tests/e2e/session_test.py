@@ -1,13 +1,15 @@
 #!/usr/bin/python3
 """How a run of the real program ends when the desktop ends it: the signals a logout sends, a
-second one on the heels of the first, the X server going away, and a start with no display
-at all. Each case has an X server and a settings folder of its own; what the user typed must
-be in the settings file afterwards.
+second one on the heels of the first, a logout in the middle of a lookup whose services are at
+their slowest, the X server going away, and starts where no display can be opened
+(failed_starts.py). Each case has an X server and a settings folder of its own; what the user
+typed must be in the settings file afterwards.
 
     session_test.py --program PROGRAM --artifacts DIR
 """
 
 import argparse
+import contextlib
 import os
 import shutil
 import signal
@@ -17,8 +19,11 @@ import tempfile
 import time
 
 import fonts
-from driver import ENGINE_BOX, MAIN_CLIENT, PREFIX, SEARCH_BUTTON, SEARCH_CLIENT, SEARCH_WINDOW_TITLE, SITE_BOX
+from driver import (ENGINE_BOX, FIND_OUT, MAIN_CLIENT, PREFIX, SEARCH_BUTTON, SEARCH_CLIENT, SEARCH_WINDOW_TITLE,
+                    SITE_BOX)
+from failed_starts import cases as failed_starts, environment_without
 from harness import Display, Failure, Program, client_point, log, wait_for
+from slow_services import SlowService
 
 STORED_SITE = "stored-before.example"
 STORED_ENGINE = "Google"
@@ -61,8 +66,8 @@ def seed(program):
         f.write(SEEDED_SETTINGS)
 
 
-def typed_into_both_windows(x, program):
-    """The site typed into the main window, an engine into the search window; neither saved yet."""
+def typed_site(x, program):
+    """The site typed into the main window, which it gives; not saved yet."""
     def main_window():
         program.alive()
         return next((w for w in x.windows() if w.width == MAIN_CLIENT[0] and w.name.startswith(PREFIX)), None)
@@ -73,7 +78,12 @@ def typed_into_both_windows(x, program):
     x.type(TYPED_SITE)
     wait_for("the typed site in the caption",
              lambda: program.alive() and x.name(main) == PREFIX + TYPED_SITE, 5)
+    return main
 
+
+def typed_into_both_windows(x, program):
+    """The site typed into the main window, an engine into the search window; neither saved yet."""
+    main = typed_site(x, program)
     x.click(*at(main, SEARCH_BUTTON, MAIN_CLIENT[1]))
     search = wait_for("the search window", lambda: program.alive() and next(
         (w for w in x.windows() if w.name == SEARCH_WINDOW_TITLE), None), 10)
@@ -93,23 +103,18 @@ def wait_end(program, timeout=15):
         raise Failure(f"the program was still running {timeout} s after the end of the session")
 
 
-def ended_by(work, artifacts, program_path, run, end, expected_status):
+@contextlib.contextmanager
+def seeded_run(work, artifacts, program_path, run, proxy=None):
+    """The program started on an X server of its own with settings of a run used before; its
+    sanitizer report must be empty once the case is done with it."""
     display = Display(work, artifacts)
     program = None
     try:
         display.start()
-        program = Program(program_path, work, artifacts, display, None)
+        program = Program(program_path, work, artifacts, display, proxy)
         seed(program)
         program.start(run)
-        typed_into_both_windows(display, program)
-        end(program, display)
-        status = wait_end(program)
-        if status != expected_status:
-            raise Failure(f"the program ended with status {status}, expected {expected_status}")
-        settings = program.settings() or {}
-        got = {k: settings.get(k) for k in ("Site", "Poisk")}
-        if got != {"Site": TYPED_SITE, "Poisk": TYPED_ENGINE}:
-            raise Failure(f"stored {got}: what was typed is lost")
+        yield display, program
         report = program.sanitizer_report()
         if report:
             raise Failure(report)
@@ -119,38 +124,43 @@ def ended_by(work, artifacts, program_path, run, end, expected_status):
         display.stop()
 
 
-def unused_display():
-    for number in range(900, 1000):
-        if not os.path.exists(f"/tmp/.X{number}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{number}"):
-            return f":{number}"
-    raise Failure("no free display number")
+def stored(program, expected_status, expected):
+    """The program ended with `expected_status`, having stored `expected`."""
+    status = wait_end(program)
+    if status != expected_status:
+        raise Failure(f"the program ended with status {status}, expected {expected_status}")
+    settings = program.settings() or {}
+    got = {k: settings.get(k) for k in expected}
+    if got != expected:
+        raise Failure(f"stored {got}: what was typed is lost")
 
 
-def environment_without(names, work, **changes):
-    """This environment less `names`, with settings of the run's own, and `changes`."""
-    env = {k: v for k, v in os.environ.items() if k not in names}
-    env.update(XDG_CONFIG_HOME=os.path.join(work, "config"), XDG_RUNTIME_DIR=work, ASAN_OPTIONS="detect_leaks=0",
-               **changes)
-    return env
+def ended_by(work, artifacts, program_path, run, end, expected_status):
+    with seeded_run(work, artifacts, program_path, run) as (display, program):
+        typed_into_both_windows(display, program)
+        end(program, display)
+        stored(program, expected_status, {"Site": TYPED_SITE, "Poisk": TYPED_ENGINE})
 
 
-def without_display(program_path, work, artifacts, run, env_changes, expected_words):
-    """A start where no display can be opened: a plain message naming it, status 1."""
-    env = environment_without(("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"), work,
-                              **env_changes)
-    try:
-        result = subprocess.run([program_path], env=env, cwd=work, stdin=subprocess.DEVNULL,
-                                capture_output=True, timeout=20)
-    except subprocess.TimeoutExpired:
-        raise Failure("the program kept running without a display")
-    output = result.stderr.decode(errors="replace") + result.stdout.decode(errors="replace")
-    with open(os.path.join(artifacts, f"velmora-run{run}.log"), "w") as f:
-        f.write(output)
-    if result.returncode != 1:
-        raise Failure(f"ended with status {result.returncode}, expected 1; said {output.strip()!r}")
-    missing = [w for w in ["no display could be opened"] + expected_words if w not in output]
-    if missing or "Reinstalling" in output:
-        raise Failure(f"said {output.strip()!r}, which does not plainly name the display")
+# A lookup's downloads are given up at a logout: the program ends this soon after the signal.
+LOOKUP_ENDS_WITHIN = 2  # seconds
+
+
+def ended_during_lookup(work, artifacts, program_path, kind):
+    """«Узнать» with a typed site while the services are at their slowest, SIGTERM a second later:
+    the program ends at once, the site saved."""
+    with SlowService(kind) as service, \
+            seeded_run(work, artifacts, program_path, "lookup-" + kind.split()[0], service.url) as (display, program):
+        main = typed_site(display, program)
+        display.click(*at(main, FIND_OUT, MAIN_CLIENT[1]))
+        time.sleep(1)
+        program.alive()
+        program.process.send_signal(signal.SIGTERM)
+        signalled = time.monotonic()
+        stored(program, 0, {"Site": TYPED_SITE})
+        took = time.monotonic() - signalled
+        if took > LOOKUP_ENDS_WITHIN:
+            raise Failure(f"the program ended {took:.1f} s after the signal, not within {LOOKUP_ENDS_WITHIN} s")
 
 
 def offscreen_still_runs(program_path, work, **env_changes):
@@ -192,18 +202,15 @@ def main():
     os.makedirs(args.artifacts)
     started = time.monotonic()
 
-    no_display = unused_display()
     cases = [(f"ended by {title}", lambda work, run=run, end=end, status=status:
               ended_by(work, args.artifacts, program_path, run, end, status))
              for run, title, end, status in ENDINGS]
-    cases += [
-        ("started with no DISPLAY and no WAYLAND_DISPLAY", lambda work: without_display(
-            program_path, work, args.artifacts, "no-display", {}, ["DISPLAY"])),
-        (f"started with DISPLAY={no_display}, where no X server listens", lambda work: without_display(
-            program_path, work, args.artifacts, "unopened-display", {"DISPLAY": no_display}, [no_display])),
-        ("started with QT_QPA_PLATFORM=offscreen and no display", lambda work: offscreen_still_runs(
-            program_path, work)),
-    ]
+    cases += [(f"ended by SIGTERM during a lookup whose service {kind}", lambda work, kind=kind:
+               ended_during_lookup(work, args.artifacts, program_path, kind))
+              for kind in SlowService.KINDS]
+    cases += failed_starts(program_path, args.artifacts)
+    cases.append(("started with QT_QPA_PLATFORM=offscreen and no display", lambda work: offscreen_still_runs(
+        program_path, work)))
     cases += fonts.cases(program_path, args.artifacts, seed, offscreen_still_runs)
     failed = 0
     for title, case in cases:

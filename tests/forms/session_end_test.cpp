@@ -1,8 +1,10 @@
 // The desktop's end of the session: a logout unloads every loaded window with its handlers and
-// ends the program, after the handler under way, a download's included.
+// ends the program, after the handler under way, which no download holds up any longer; a
+// checkpoint ends nothing; and the X server's loss is told from any other message.
 
 #include "platform/forms/session_end.h"
 
+#include "platform/forms/display_loss.h"
 #include "platform/forms/forms.h"
 #include "platform/services/http.h"
 #include "tests/support/eventually.h"
@@ -12,13 +14,16 @@
 #include <QSessionManager>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -79,15 +84,38 @@ struct ProgramRun {
 
 const Log every_window_once {"Main unloaded", "Hidden unloaded", "Other unloaded", "ended"};
 
-// What a logout brings: the signals, or the session manager's request to save before it ends
-// the session.
-TEST(SessionEndTest, EachWayALogoutComesUnloadsEveryWindowWithItsHandlersAndEndsTheProgram)
+// What Qt makes of the session manager's die message.
+void session_manager_dies()
 {
-    const auto session_manager_asks = [] {
-        auto* manager = qApp->findChild<QSessionManager*>();
-        ASSERT_NE(manager, nullptr);
-        emit qApp->commitDataRequest(*manager);
-    };
+    QWindowSystemInterface::handleApplicationTermination<QWindowSystemInterface::SynchronousDelivery>();
+}
+
+// The signals of a logout as a desktop sends them, whatever the command running the tests
+// ignores (nohup, or a script's background job, which ignores SIGINT): each test puts back
+// what it found.
+class SessionEndTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        struct sigaction by_default {};
+        by_default.sa_handler = SIG_DFL;
+        for (size_t i = 0; i < std::size(logout_signals); ++i)
+            ::sigaction(logout_signals[i], &by_default, &m_found[i]);
+    }
+    void TearDown() override
+    {
+        for (size_t i = 0; i < std::size(logout_signals); ++i)
+            ::sigaction(logout_signals[i], &m_found[i], nullptr);
+    }
+
+private:
+    static constexpr int logout_signals[] = {SIGTERM, SIGHUP, SIGINT};
+    struct sigaction m_found[std::size(logout_signals)] {};
+};
+
+// What a logout brings: the signals, or the session manager's die message.
+TEST_F(SessionEndTest, EachWayALogoutComesUnloadsEveryWindowWithItsHandlersAndEndsTheProgram)
+{
     struct Row {
         const char* what;
         std::function<void()> logout;
@@ -98,7 +126,7 @@ TEST(SessionEndTest, EachWayALogoutComesUnloadsEveryWindowWithItsHandlersAndEnds
         {"SIGTERM", [] { ::raise(SIGTERM); }, true, every_window_once},
         {"SIGHUP", [] { ::raise(SIGHUP); }, true, every_window_once},
         {"SIGINT", [] { ::raise(SIGINT); }, true, every_window_once},
-        {"the session manager", session_manager_asks, true, every_window_once},
+        {"the session manager's die", session_manager_dies, true, every_window_once},
         {"SIGTERM before the main window", [] { ::raise(SIGTERM); }, false,
          {"Hidden unloaded", "Other unloaded", "ended"}},
     };
@@ -113,7 +141,37 @@ TEST(SessionEndTest, EachWayALogoutComesUnloadsEveryWindowWithItsHandlersAndEnds
     }
 }
 
-TEST(SessionEndTest, ASignalIgnoredWhenTheProgramStartedStaysIgnored)
+// The request to save comes for a checkpoint, and for a logout that another program may yet
+// cancel: the program goes on as it was, downloads included, until the session manager says
+// the session ends.
+TEST_F(SessionEndTest, TheSessionManagersRequestToSaveEndsNothing)
+{
+    test::LocalHttpServer server;
+    server.routes().Get("/p", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("p", "image/gif");
+    });
+    server.start();
+    ProgramRun run;
+    run.load(true);
+    auto* manager = qApp->findChild<QSessionManager*>();
+    ASSERT_NE(manager, nullptr);
+    emit qApp->commitDataRequest(*manager);
+    emit qApp->saveStateRequest(*manager);
+    EXPECT_FALSE(eventually([&] { return run.forms.ended(); }, 300));
+    EXPECT_TRUE(run.notes.log.empty());
+    EXPECT_TRUE(run.forms.is_loaded("Other"));
+    const HINTERNET internet = InternetOpenA("Mozilla/4.0", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+    const HINTERNET file = InternetOpenUrlA(internet, server.url("/p").c_str(), nullptr, 0, 0, 0);
+    EXPECT_NE(file, 0u);
+    InternetCloseHandle(file);
+    InternetCloseHandle(internet);
+
+    session_manager_dies();
+    ASSERT_TRUE(run.ended());
+    EXPECT_EQ(run.notes.log, every_window_once);
+}
+
+TEST_F(SessionEndTest, ASignalIgnoredWhenTheProgramStartedStaysIgnored)
 {
     struct sigaction ignore {}, before {};
     ignore.sa_handler = SIG_IGN;
@@ -129,7 +187,7 @@ TEST(SessionEndTest, ASignalIgnoredWhenTheProgramStartedStaysIgnored)
 
 // A second signal while the first is handled, and one after the end, change nothing: the
 // settings are saved once, the program ends once, and lives to end by itself.
-TEST(SessionEndTest, MoreSignalsWhileTheFirstIsHandledChangeNothing)
+TEST_F(SessionEndTest, MoreSignalsWhileTheFirstIsHandledChangeNothing)
 {
     ProgramRun run;
     run.load(true);
@@ -147,7 +205,7 @@ TEST(SessionEndTest, MoreSignalsWhileTheFirstIsHandledChangeNothing)
 
 // A handler that waits in a message box is let go on as if the box were answered; the windows
 // unload after it returns.
-TEST(SessionEndTest, ASignalDuringAMessageBoxAnswersItAndTheWindowsGoAfterTheHandler)
+TEST_F(SessionEndTest, ASignalDuringAMessageBoxAnswersItAndTheWindowsGoAfterTheHandler)
 {
     ProgramRun run;
     run.forms.set_message_box_hook({}); // a real, modal box
@@ -172,34 +230,109 @@ TEST(SessionEndTest, ASignalDuringAMessageBoxAnswersItAndTheWindowsGoAfterTheHan
     EXPECT_EQ(run.notes.log, expected);
 }
 
-// The handler that fetches runs to its end first, as for any input: the signal that came
-// meanwhile is read only afterwards.
-TEST(SessionEndTest, ASignalDuringADownloadWaitsForTheHandlerThatFetches)
+// The handler under way runs to its end before the windows go, as for any input, but the
+// network no longer holds it: the download under way gives no handle at once, whatever had
+// come of it, and so does every later one, which asks the server nothing. Once the program
+// run is over, downloads work again.
+TEST_F(SessionEndTest, TheEndGivesUpTheHandlersDownloadsAndTheWindowsGoAfterIt)
 {
     test::LocalHttpServer server;
-    server.routes().Get("/stalled", [&](const httplib::Request&, httplib::Response& res) {
-        ::kill(::getpid(), SIGTERM);
-        server.wait_until_released(400ms);
-        res.set_content("late", "text/plain");
-    });
+    std::atomic<int> asked {0};
+    const auto stalls_after = [&](std::function<void()> end) {
+        return [&, end](const httplib::Request&, httplib::Response& res) {
+            ++asked;
+            res.set_chunked_content_provider("image/gif", [&, end](size_t, httplib::DataSink& sink) {
+                sink.write("GIF89a", 6); // headers and part of a body
+                end();
+                server.wait_until_released();
+                return false;
+            });
+        };
+    };
+    server.routes().Get("/signalled", stalls_after([] { ::kill(::getpid(), SIGTERM); }));
+    server.routes().Get("/later", stalls_after([] {}));
     server.start();
-    ProgramRun run;
-    run.load(true);
-    run.forms["Main"].on("Fetch_Click", [&] {
-        run.notes.inside = true;
-        const HINTERNET internet = InternetOpenA("Mozilla/4.0", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
-        const HINTERNET file = InternetOpenUrlA(internet, server.url("/stalled").c_str(), nullptr, 0, 0, 0);
-        EXPECT_NE(file, 0u);
-        InternetCloseHandle(file);
-        InternetCloseHandle(internet);
-        run.notes.inside = false;
-        run.notes.note("downloaded");
-    });
-    run.forms["Main"].raise("Fetch_Click");
-    ASSERT_TRUE(run.ended());
-    Log expected {"downloaded"};
-    expected.insert(expected.end(), every_window_once.begin(), every_window_once.end());
-    EXPECT_EQ(run.notes.log, expected);
+    struct Row {
+        const char* what;
+        const char* first; // the download the end comes in, if any
+        std::function<void(Forms&)> before; // in the handler, before it fetches
+    };
+    const Row rows[] = {
+        {"SIGTERM during a download", "/signalled", [](Forms&) {}},
+        {"the session manager's die while a message box waits", nullptr,
+         [](Forms& forms) {
+             QTimer::singleShot(50, [] { session_manager_dies(); });
+             forms.MsgBox("Сохранить?", vbQuestion, "Вопрос");
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        asked = 0;
+        {
+            ProgramRun run;
+            run.forms.set_message_box_hook({}); // a real, modal box
+            run.load(true);
+            std::vector<std::chrono::steady_clock::duration> took;
+            run.forms["Main"].on("Fetch_Click", [&] {
+                row.before(run.forms);
+                run.notes.inside = true;
+                const HINTERNET internet = InternetOpenA("Mozilla/4.0", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+                for (const char* path : {row.first, "/later", "/later"}) {
+                    if (!path)
+                        continue;
+                    const auto start = std::chrono::steady_clock::now();
+                    const HINTERNET file = InternetOpenUrlA(internet, server.url(path).c_str(), nullptr, 0, 0, 0);
+                    took.push_back(std::chrono::steady_clock::now() - start);
+                    EXPECT_EQ(file, 0u) << path;
+                    InternetCloseHandle(file);
+                }
+                InternetCloseHandle(internet);
+                run.notes.inside = false;
+                run.notes.note("downloaded");
+            });
+            run.forms["Main"].raise("Fetch_Click");
+            ASSERT_TRUE(run.ended());
+            Log expected {"downloaded"};
+            expected.insert(expected.end(), every_window_once.begin(), every_window_once.end());
+            EXPECT_EQ(run.notes.log, expected);
+            EXPECT_EQ(asked, row.first ? 1 : 0) << "only the download under way reached the server";
+            for (const auto& each : took)
+                EXPECT_LT(each, 2s);
+        }
+        EXPECT_FALSE(http_abandoned());
+    }
+}
+
+// Qt says what it has to say through its message handler, the X server's loss among it; only a
+// message that comes once the connection is broken, on the windows' thread, is the loss.
+TEST(DisplayLossWatchTest, OnlyAMessageAfterTheConnectionBrokeUnloadsTheWindows)
+{
+    static std::vector<std::string>* passed_on = nullptr;
+    std::vector<std::string> seen;
+    passed_on = &seen;
+    const QtMessageHandler before =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            passed_on->push_back(text.toStdString());
+        });
+    std::atomic<bool> broken {false};
+    int lost = 0;
+    {
+        const DisplayLossWatch watch([&] { return broken.load(); }, [&] { ++lost; });
+        qWarning("QXcbConnection: XCB error: 3 (BadWindow)"); // ordinary, on a healthy connection
+        qDebug("a debug line");
+        EXPECT_EQ(lost, 0);
+        broken = true;
+        std::thread([] { qWarning("from another thread"); }).join();
+        EXPECT_EQ(lost, 0);
+        qWarning("The X11 connection broke");
+        qWarning("and once more");
+        EXPECT_EQ(lost, 1);
+    }
+    qWarning("after the watch");
+    EXPECT_EQ(lost, 1);
+    qInstallMessageHandler(before);
+    passed_on = nullptr;
+    EXPECT_EQ(seen.size(), 6u) << "every message goes on to the handler that was there before";
 }
 
 } // namespace

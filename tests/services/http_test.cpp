@@ -161,6 +161,7 @@ protected:
 
     void TearDown() override
     {
+        set_http_abandoned(false);
         set_http_wait_hooks({});
         server.stop();
         set_http_limits(saved);
@@ -468,6 +469,39 @@ TEST_F(HttpTest, ProxyComesFromTheEnvironmentOrTheCall)
         EXPECT_EQ(request.host, "pictures.velmora.invalid");
         EXPECT_EQ(request.target, "http://pictures.velmora.invalid/p");
     }
+}
+
+// Given up, as at the end of the session, transfers stop at once however far they had come,
+// keeping nothing; later ones ask nothing at all.
+TEST_F(HttpTest, AbandonedTransfersStopAtOnceAndLaterOnesAskNothing)
+{
+    const test::UnansweredPort unanswered;
+    const std::vector<std::string> paths = {
+        unanswered.url("/p"), // the connection is never made
+        "/silent",            // made, and no response comes
+        "/part",              // the headers and part of the body, then nothing
+        "/trickle",           // a byte every 100 ms
+    };
+    constexpr auto given_up_after = 300ms;
+    std::thread give_up([&] {
+        std::this_thread::sleep_for(given_up_after);
+        set_http_abandoned(true);
+    });
+    const auto outcomes = fetch_all(paths);
+    give_up.join();
+    for (size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(paths[i]);
+        EXPECT_FALSE(outcomes[i].got.opened);
+        EXPECT_LT(outcomes[i].took(), given_up_after + HTTP_ABANDON_CHECK + 200ms);
+    }
+    const size_t asked = server.seen().size();
+    const Outcome later = fetch_all({"/bytes"}).front();
+    EXPECT_FALSE(later.got.opened);
+    EXPECT_LT(later.took(), 50ms);
+    EXPECT_EQ(server.seen().size(), asked);
+
+    set_http_abandoned(false);
+    EXPECT_EQ(fetch(server.url("/bytes")).body, all_bytes());
 }
 
 TEST(HttpHandles, AreNeverReusedAndBadArgumentsFail)

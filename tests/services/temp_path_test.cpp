@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -145,33 +150,56 @@ TEST_F(PrivateDirectoryTest, OnlyTheFilePutInPlaceIsReadBack)
     }
 }
 
+// What a path is to the user who looks: "file", "directory", "writable directory", "missing",
+// "unreachable" or "other".
+std::string seen_as(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return errno == ENOENT ? "missing" : "unreachable";
+    if (S_ISREG(st.st_mode))
+        return "file";
+    if (!S_ISDIR(st.st_mode))
+        return "other";
+    return ::access(path.c_str(), W_OK) == 0 ? "writable directory" : "directory";
+}
+
 // A TMPDIR in which the private directory cannot be made counts as unset: the directory goes
-// under /tmp. Checked in a child that permission checks apply to, as they do to a user.
+// under /tmp. Checked in a child that permission checks apply to, as they do to a user; its
+// cases lie under /tmp, which every user can reach, whatever the temporary directory of the
+// test run is, and the child makes sure that each is what it says before it looks.
 TEST(PrivateDirectoryPlace, ATmpdirThatIsNoUsableDirectoryCountsAsUnset)
 {
-    test::ScratchDir scratch;
+    test::ScratchDir scratch("/tmp");
     fs::permissions(scratch.path, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     std::ofstream(scratch.path / "file") << "no directory";
     fs::create_directory(scratch.path / "read-only");
     fs::permissions(scratch.path / "read-only", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_exec
                                                     | fs::perms::others_exec);
-    const std::pair<const char*, std::string> cases[] = {
-        {"a regular file", (scratch.path / "file").string()},
-        {"missing", (scratch.path / "missing").string()},
-        {"not writable", (scratch.path / "read-only").string()},
-        {"relative", "tmp"},
+    struct Case {
+        const char* what;
+        std::string tmpdir;
+        const char* seen; // by the child, before it looks; nullptr: nothing to see
+    };
+    const Case cases[] = {
+        {"a regular file", (scratch.path / "file").string(), "file"},
+        {"missing", (scratch.path / "missing").string(), "missing"},
+        {"not writable", (scratch.path / "read-only").string(), "directory"},
+        {"relative", "tmp", nullptr},
     };
     test::ScopedEnv runtime_dir {"XDG_RUNTIME_DIR", std::nullopt};
     // Run by root, the child is user nobody, whose directory nothing else uses: it goes
     // afterwards. A user's own is the program's too, and stays.
     const fs::path nobodys = "/tmp/velmora-65534";
     const bool remove_after = ::geteuid() == 0 && !fs::exists(fs::symlink_status(nobodys));
-    for (const auto& [what, tmpdir] : cases) {
-        SCOPED_TRACE(what);
-        test::ScopedEnv env {"TMPDIR", tmpdir};
-        const std::string failure = test_support::run_in_child([]() -> std::string {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::ScopedEnv env {"TMPDIR", c.tmpdir};
+        const std::string failure = test_support::run_in_child([&c]() -> std::string {
             if (!test_support::checked_by_permissions())
                 return "no user but root to run as";
+            if (c.seen && seen_as(c.tmpdir) != c.seen)
+                return "the case is " + seen_as(c.tmpdir) + " to the child, not " + c.seen;
             const std::string expected = "/tmp/velmora-" + std::to_string(::geteuid()) + "/";
             const PrivateDirectory directory;
             return directory.path() == expected ? "" : "the directory is \"" + directory.path() + "\"";

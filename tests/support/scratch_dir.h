@@ -1,5 +1,6 @@
 #pragma once
-// A fresh directory under the temporary directory, removed with everything in it.
+// A fresh directory under the temporary directory (or under `parent`), removed with everything
+// in it.
 
 #include <filesystem>
 #include <string>
@@ -10,9 +11,10 @@
 namespace test {
 
 struct ScratchDir {
-    ScratchDir()
+    ScratchDir() : ScratchDir(std::filesystem::temp_directory_path()) {}
+    explicit ScratchDir(const std::filesystem::path& parent)
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-test-XXXXXX").string();
+        std::string pattern = (parent / "velmora-test-XXXXXX").string();
         path = ::mkdtemp(pattern.data()) ? pattern : std::string();
     }
     ~ScratchDir()
