@@ -55,6 +55,12 @@ form Main
     end
     menu file
         Caption = "File"
+        menu more
+            Caption = "More"
+            menu deeper
+                Caption = "Deeper"
+            end
+        end
         menu quit
             Caption = "Quit"
         end
@@ -217,6 +223,10 @@ protected:
             {"a click on a label", [this] { click(widget_of("Main", "Label1")); }, {}},
             {"a click beside the bar's items", [this] { click(&bar(), QPoint(bar().width() - 10, 5)); }, {}},
             {"another window active and back", [this] { away_and_back(); }, {"lost", "got"}},
+            {"F10 in a dropped menu", [this] { in_menu({Qt::Key_Down}, Qt::Key_F10); }, {}},
+            {"Alt in a dropped menu", [this] { in_menu({Qt::Key_Down}, Qt::Key_Alt); }, {}},
+            {"F10 in a submenu", [this] { in_menu({Qt::Key_Down, Qt::Key_Right}, Qt::Key_F10); }, {}},
+            {"Alt in a submenu", [this] { in_menu({Qt::Key_Down, Qt::Key_Right}, Qt::Key_Alt); }, {}},
         };
     }
     void away_and_back()
@@ -224,8 +234,23 @@ protected:
         activate("Other");
         activate("Main");
     }
+    // A menu opened from the highlighted item by `keys`, then `way` pressed there.
+    void in_menu(std::initializer_list<Qt::Key> keys, Qt::Key way)
+    {
+        for (Qt::Key opening : keys)
+            key(opening);
+        ASSERT_NE(QApplication::activePopupWidget(), nullptr) << "no menu open";
+        key(way);
+    }
 
     QMenuBar& bar() { return *forms["Main"].widget()->menu_bar(); }
+    // A key for the main window once its menus have closed. Under X11 the window had the keys
+    // all along; offscreen leaves them with no window once a popup that had them closes.
+    void key_to_main(Qt::Key key)
+    {
+        QTest::keyClick(forms["Main"].widget()->windowHandle(), key);
+        QCoreApplication::processEvents();
+    }
     void focus(const char* control)
     {
         QWidget* widget = widget_of("Main", control);
@@ -241,6 +266,7 @@ protected:
     {
         way.leave();
         EXPECT_FALSE(bar().activeAction()) << "still in keyboard mode";
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu is still open";
     }
 };
 
@@ -313,6 +339,32 @@ TEST_F(KeyboardModeTest, AClickOnAnotherControlTakesTheFocusBeforeGivingIt)
     click(widget_of("Main", "Key2"));
     EXPECT_EQ(take_log(), (std::vector<std::string> {"Key1 lost", "Key2 got"}));
     EXPECT_FALSE(bar().activeAction());
+}
+
+// F10 and Alt close a menu dropped by a click as well, its open submenu with it, and the keys
+// go to the control that has the focus.
+TEST_F(KeyboardModeTest, F10OrAltClosesEveryMenuDroppedByAClick)
+{
+    activate("Main");
+    TextBox& site = forms["Main"].text("Site");
+    for (const auto& [way, name] : {std::pair {Qt::Key_F10, "F10"}, std::pair {Qt::Key_Alt, "Alt"}}) {
+        for (const bool submenu : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (submenu ? " in a submenu" : ""));
+            site.set_Text("");
+            focus("Site");
+            click(&bar(), bar().actionGeometry(bar().actions().first()).center());
+            ASSERT_NE(QApplication::activePopupWidget(), nullptr) << "no menu dropped";
+            if (submenu) {
+                key(Qt::Key_Down);
+                key(Qt::Key_Right);
+            }
+            key(way);
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu is still open";
+            EXPECT_FALSE(bar().activeAction());
+            key_to_main(Qt::Key_X);
+            EXPECT_EQ(site.Text(), "x");
+        }
+    }
 }
 
 } // namespace
