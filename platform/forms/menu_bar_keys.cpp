@@ -1,8 +1,10 @@
-// The menu bar's keyboard mode: F10 beside Qt's own lone Alt, its end by F10 or Alt in a menu,
-// the focus that the bar borrows and gives back, and each key's release sent where its press
-// went.
+// The menu bar's keyboard mode: F10 beside Qt's own lone Alt, its end by F10 or Alt in a menu
+// and by a loss of the focus, the focus that the bar borrows and gives back, and each key's
+// release sent where its press went.
 
 #include "platform/forms/menu_bar_keys.h"
+
+#include "platform/forms/focus_loss.h"
 
 #include <QActionEvent>
 #include <QApplication>
@@ -35,6 +37,11 @@ public:
             if (now == &m_bar && old && old != &m_bar && old->window() == &m_window)
                 m_owner = old;
             watch();
+        });
+        // However briefly the window loses the focus, the mode ends: Qt may never tell.
+        watch_focus_loss(window, *this, [this] {
+            forget_keys();
+            end_mode();
         });
     }
 

@@ -7,11 +7,13 @@
 
 #include "tests/support/eventually.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <functional>
 #include <memory>
@@ -361,6 +363,55 @@ TEST_F(KeyboardModeTest, F10OrAltClosesEveryMenuDroppedByAClick)
             key(way);
             EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu is still open";
             EXPECT_FALSE(bar().activeAction());
+            key_to_main(Qt::Key_X);
+            EXPECT_EQ(site.Text(), "x");
+        }
+    }
+}
+
+// The window system taking the focus from the window ends the mode at once, menus and all,
+// though Qt hears of no deactivation when the focus comes straight back. A keyboard grab, as
+// a menu makes when it drops, is no loss, nor is a report of where the pointer is.
+TEST_F(KeyboardModeTest, AnyLossOfTheWindowSystemsFocusEndsTheMode)
+{
+    struct Case {
+        const char* name;
+        uint8_t mode;
+        uint8_t detail;
+        bool another_window; // the report is of another window of the program
+        bool ends;
+    };
+    const Case cases[] = {
+        {"another program's window focused", XCB_NOTIFY_MODE_NORMAL, XCB_NOTIFY_DETAIL_NONLINEAR, false, true},
+        {"the frame around the window focused", XCB_NOTIFY_MODE_NORMAL, XCB_NOTIFY_DETAIL_ANCESTOR, false, true},
+        {"the focus moved while a grab lasts", XCB_NOTIFY_MODE_WHILE_GRABBED, XCB_NOTIFY_DETAIL_NONLINEAR, false, true},
+        {"a keyboard grab", XCB_NOTIFY_MODE_GRAB, XCB_NOTIFY_DETAIL_NONLINEAR, false, false},
+        {"a window inside focused", XCB_NOTIFY_MODE_NORMAL, XCB_NOTIFY_DETAIL_INFERIOR, false, false},
+        {"where the pointer is", XCB_NOTIFY_MODE_NORMAL, XCB_NOTIFY_DETAIL_POINTER, false, false},
+        {"another window's loss", XCB_NOTIFY_MODE_NORMAL, XCB_NOTIFY_DETAIL_NONLINEAR, true, false},
+    };
+    TextBox& site = forms["Main"].text("Site");
+    for (const Case& c : cases) {
+        for (const bool menu : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (menu ? ", a menu dropped" : ""));
+            activate("Main");
+            site.set_Text("");
+            focus("Site");
+            enter(Qt::Key_F10);
+            if (menu)
+                key(Qt::Key_Down);
+            xcb_focus_out_event_t lost {};
+            lost.response_type = XCB_FOCUS_OUT;
+            lost.detail = c.detail;
+            lost.mode = c.mode;
+            lost.event = xcb_window_t(forms[c.another_window ? "Other" : "Main"].widget()->winId());
+            qintptr result = 0;
+            QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &lost, &result);
+            const bool open = QApplication::activePopupWidget() != nullptr;
+            EXPECT_EQ(!bar().activeAction() && !open, c.ends);
+            EXPECT_EQ(open, menu && !c.ends);
+            for (int escapes = 0; escapes < 2 && bar().activeAction(); ++escapes)
+                key_to_main(Qt::Key_Escape);
             key_to_main(Qt::Key_X);
             EXPECT_EQ(site.Text(), "x");
         }
