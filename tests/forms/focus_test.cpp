@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
+#include <qpa/qwindowsysteminterface.h>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
@@ -185,6 +186,40 @@ TEST_F(FocusTest, TheWindowActiveBeforeTakesOverWhenTheActiveOneGoes)
         way.leave(forms["Other"]);
         QTest::qWait(20);
         EXPECT_EQ(QApplication::activeWindow(), forms["Main"].widget());
+    }
+}
+
+// Another program's window active since the window to hand to was: the window that goes
+// leaves the activation to the window manager, which knows what is on top now. Only the
+// program's own windows in between, or the one to hand to active again, and it takes over.
+TEST_F(FocusTest, AnotherProgramActiveSinceLeavesTheActivationToTheWindowManager)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> active; // in turn; "-" another program's window
+        const char* after;               // the window active once Other goes, or none
+    };
+    const Case cases[] = {
+        {"another program between", {"Main", "-", "Other"}, nullptr},
+        {"another program, then Other again", {"Main", "Other", "-", "Other"}, nullptr},
+        {"another program, then Main again", {"Main", "-", "Main", "Other"}, "Main"},
+        {"the program's windows alone", {"Main", "Third", "Other"}, "Main"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* window : c.active) {
+            if (std::string(window) != "-") {
+                activate(window);
+                continue;
+            }
+            QWindowSystemInterface::handleWindowActivated(nullptr, Qt::ActiveWindowFocusReason);
+            ASSERT_TRUE(test_support::eventually([] { return !QApplication::activeWindow(); }));
+        }
+        if (forms.is_loaded("Third"))
+            forms["Third"].Unload();
+        forms["Other"].Unload();
+        QTest::qWait(20);
+        EXPECT_EQ(QApplication::activeWindow(), c.after ? forms[c.after].widget() : nullptr);
     }
 }
 
