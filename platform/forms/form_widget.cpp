@@ -176,31 +176,49 @@ void FormWidget::showEvent(QShowEvent* event)
     }
 }
 
+namespace {
+
+std::vector<FormWidget*> form_widgets()
+{
+    std::vector<FormWidget*> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = dynamic_cast<FormWidget*>(widget))
+            windows.push_back(window);
+    return windows;
+}
+
+} // namespace
+
 void FormWidget::activate_next(const FormWidget* leaving)
 {
     if (QApplication::activeWindow())
         return;
     FormWidget* next = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* window = dynamic_cast<FormWidget*>(widget);
-        if (!window || window == leaving || !window->isVisible() || window->isMinimized())
+    for (FormWidget* window : form_widgets()) {
+        if (window == leaving || !window->isVisible() || window->isMinimized())
             continue;
         if (!next || window->m_activated > next->m_activated)
             next = window;
     }
-    if (next)
+    // Another program's window came on top of it since: the window manager knows which.
+    if (next && !next->m_passed_over)
         next->activateWindow();
 }
 
 bool FormWidget::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowActivate)
+    if (event->type() == QEvent::WindowActivate) {
         m_activated = std::chrono::steady_clock::now();
+        m_passed_over = false;
+    }
     // Hidden or closed while active (Hide, Unload, the close box, Alt+F4): Qt ends the
     // activation as the window hides, and the window manager leaves it with no window of the
-    // program's, often with none.
+    // program's, often with none. Still shown, it went to another program.
     if (event->type() == QEvent::WindowDeactivate && isHidden())
         activate_next(this);
+    else if (event->type() == QEvent::WindowDeactivate && !QApplication::activeWindow())
+        for (FormWidget* window : form_widgets())
+            window->m_passed_over = true;
     // The window manager frames a window once it is mapped: where the frame pushes it past
     // the screen's edge, the window comes further in.
     if (m_frame_pending && (event->type() == QEvent::Paint || event->type() == QEvent::WindowActivate) &&

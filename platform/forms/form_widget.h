@@ -3,7 +3,8 @@
 // definition gives, which paints the background picture at its natural size in the classic
 // colours. It moves the keyboard focus in the order of the controls' tab places, comes onto
 // the screen when shown, keeps out of the taskbar when asked to, and when it leaves the screen
-// as the active window it hands the activation on to the program's window active before it.
+// as the active window it hands the activation on to the program's window active before it,
+// unless another program's window was active in between.
 
 #include <QImage>
 #include <QPointer>
@@ -39,7 +40,8 @@ public:
     QAbstractButton* next_in_group(const QAbstractButton* from, bool forward) const;
     void set_shown_in_taskbar(bool shown) { m_shown_in_taskbar = shown; }
     // When no window of the program is active (its active one has just gone), the one other
-    // than `leaving` that was active last becomes active, as the platform does.
+    // than `leaving` that was active last becomes active, as the platform does, unless another
+    // program's window was active since: then the window manager chooses.
     static void activate_next(const FormWidget* leaving = nullptr);
 
 protected:
@@ -64,8 +66,10 @@ private:
     std::vector<QPointer<QWidget>> m_tab_order;
     bool m_shown_in_taskbar = true;
     // When this window last became active: the window managers raise the active window, so
-    // the latest of these is the next in stacking order.
+    // the latest of these is the next in stacking order, unless another program's window was
+    // active since.
     std::chrono::steady_clock::time_point m_activated;
+    bool m_passed_over = false; // another program's window was active since this one was
 };
 
 } // namespace platform::forms

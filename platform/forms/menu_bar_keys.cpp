@@ -1,11 +1,16 @@
-// The menu bar's keyboard mode: F10 beside Qt's own lone Alt, the focus that the bar borrows
-// and gives back, and each key's release sent where its press went.
+// The menu bar's keyboard mode: F10 beside Qt's own lone Alt, its end by F10 or Alt in a menu
+// and by a loss of the focus, the focus that the bar borrows and gives back, and each key's
+// release sent where its press went.
 
 #include "platform/forms/menu_bar_keys.h"
 
+#include "platform/forms/focus_loss.h"
+
+#include <QActionEvent>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
@@ -17,9 +22,10 @@ namespace platform::forms {
 
 namespace {
 
-// Watches the bar, its window and, while the bar has the focus or a key of the mode is on its
-// way, the application's input. Every handler may see an event twice (as the application's
-// filter and as the bar's or the window's) and does nothing the second time.
+// Watches the bar, its window, its menus and, while the bar has the focus, a menu of it is open
+// or a key of the mode is on its way, the application's input. Every handler may see an event
+// twice (as the application's filter and as the bar's, the window's or a menu's) and does
+// nothing the second time.
 class KeyboardMode final : public QObject {
 public:
     KeyboardMode(QMenuBar& bar, QWidget& window) : QObject(&bar), m_bar(bar), m_window(window)
@@ -31,6 +37,11 @@ public:
             if (now == &m_bar && old && old != &m_bar && old->window() == &m_window)
                 m_owner = old;
             watch();
+        });
+        // However briefly the window loses the focus, the mode ends: Qt may never tell.
+        watch_focus_loss(window, *this, [this] {
+            forget_keys();
+            end_mode();
         });
     }
 
@@ -56,13 +67,18 @@ protected:
                 bar_lost_focus(static_cast<QFocusEvent&>(*event).reason());
             m_start_key = 0;
             break;
-        case QEvent::WindowDeactivate:
-            // The keys that went down here come up in another program.
-            if (watched == &m_window) {
-                m_start_key = 0;
-                m_pressed_at.clear();
+        case QEvent::ActionAdded: // a menu of the bar: watched as it drops and closes
+            if (QMenu* menu = static_cast<QActionEvent&>(*event).action()->menu(); menu && watched == &m_bar)
+                menu->installEventFilter(this);
+            break;
+        case QEvent::Show:
+        case QEvent::Hide:
+            if (watched != &m_bar && watched != &m_window)
                 watch();
-            }
+            break;
+        case QEvent::WindowDeactivate:
+            if (watched == &m_window)
+                forget_keys();
             break;
         default:
             break;
@@ -71,13 +87,25 @@ protected:
     }
 
 private:
+    static bool is_plain_f10(const QKeyEvent& key)
+    {
+        return key.key() == Qt::Key_F10 && key.modifiers() == Qt::NoModifier;
+    }
+
+    QMenu* dropped_menu() const
+    {
+        for (QAction* action : m_bar.actions())
+            if (action->menu() && action->menu()->isVisible())
+                return action->menu();
+        return nullptr;
+    }
+
     // F10 or Alt going down alone may start or end the mode when it comes up.
     void starting(const QKeyEvent& key)
     {
-        if (m_simulating || !m_bar.isVisible())
+        if (m_simulating || !m_bar.isVisible() || dropped_menu())
             return;
-        const bool f10 = key.key() == Qt::Key_F10 && key.modifiers() == Qt::NoModifier;
-        if (f10 || key.key() == Qt::Key_Alt) {
+        if (is_plain_f10(key) || key.key() == Qt::Key_Alt) {
             m_start_key = key.key();
             watch();
         }
@@ -92,27 +120,39 @@ private:
             if (std::exchange(m_start_key, 0) == Qt::Key_F10)
                 toggle_keyboard_mode();
         }
-        return route(watched, key);
+        QWidget* widget = arriving(watched, key);
+        if (!widget)
+            return false;
+        if (key.type() == QEvent::KeyRelease)
+            return route_release(widget, key);
+        m_pressed_at[key.key()] = widget;
+        // F10 or Alt in a dropped menu, a submenu's too, ends the mode.
+        if ((is_plain_f10(key) || key.key() == Qt::Key_Alt) && dropped_menu()) {
+            end_mode();
+            return true;
+        }
+        return false;
     }
 
-    // A key event comes to its window first and then to the widget that takes it; a press is
-    // noted there, and a release that would reach another widget goes to the press's instead.
-    bool route(QObject* watched, QKeyEvent& key)
+    // A key event comes to its window first and then to the widget that takes it: that widget,
+    // once, when the key is not repeated.
+    QWidget* arriving(QObject* watched, const QKeyEvent& key)
     {
         if (key.isAutoRepeat())
-            return false;
+            return nullptr;
         if (!watched->isWidgetType()) {
             m_arriving = &key;
-            return false;
+            return nullptr;
         }
         if (&key != m_arriving)
-            return false; // on its way to a parent, or sent to the widget directly
+            return nullptr; // on its way to a parent, or sent to the widget directly
         m_arriving = nullptr;
-        auto* widget = static_cast<QWidget*>(watched);
-        if (key.type() == QEvent::KeyPress) {
-            m_pressed_at[key.key()] = widget;
-            return false;
-        }
+        return static_cast<QWidget*>(watched);
+    }
+
+    // A release that would reach another widget than its press goes to the press's instead.
+    bool route_release(QWidget* widget, QKeyEvent& key)
+    {
         const auto at = m_pressed_at.find(key.key());
         if (at == m_pressed_at.end())
             return false;
@@ -156,6 +196,28 @@ private:
             owner->setFocus(reason);
     }
 
+    // The keys that went down here come up in another program.
+    void forget_keys()
+    {
+        m_start_key = 0;
+        m_pressed_at.clear();
+        watch();
+    }
+
+    // Every menu closes and the focus goes back where it was.
+    void end_mode()
+    {
+        m_start_key = 0;
+        while (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+            menu->close();
+        if (!m_bar.hasFocus())
+            return;
+        if (m_owner)
+            m_owner->setFocus(Qt::MenuBarFocusReason);
+        else
+            m_bar.clearFocus(); // no control had it: the window keeps it
+    }
+
     void toggle_keyboard_mode()
     {
         // Qt's bar knows only Alt for this: F10's release is handed to it as an Alt's, through
@@ -172,7 +234,7 @@ private:
     // The application's events come here only while the mode needs them.
     void watch()
     {
-        const bool needed = m_start_key != 0 || m_bar.hasFocus() || !m_pressed_at.empty();
+        const bool needed = m_start_key != 0 || m_bar.hasFocus() || dropped_menu() || !m_pressed_at.empty();
         if (needed == m_watching)
             return;
         m_watching = needed;

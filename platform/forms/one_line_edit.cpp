@@ -1,5 +1,8 @@
-// A one-line box's paste, middle-button paste, menu paste and drop: the first line of each.
+// A one-line box's paste, middle-button paste, menu paste and drop: the first line of each;
+// and the keys it leaves to the menus.
 #include "platform/forms/one_line_edit.h"
+
+#include "platform/forms/edit_keys.h"
 
 #include <QContextMenuEvent>
 #include <QDropEvent>
@@ -34,6 +37,8 @@ void OneLineEdit::paste_from(QClipboard::Mode mode)
 
 void OneLineEdit::keyPressEvent(QKeyEvent* event)
 {
+    if (edit_control_key(*this, *event))
+        return;
     if (!event->matches(QKeySequence::Paste)) {
         QLineEdit::keyPressEvent(event);
         return;

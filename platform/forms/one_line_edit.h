@@ -1,6 +1,7 @@
 #pragma once
 // A one-line box: what is pasted or dropped into it counts up to its first line break, as
-// copying a line from a terminal brings its newline along and the box can show no second line.
+// copying a line from a terminal brings its newline along and the box can show no second line;
+// its menu keys are the platform's edit control's.
 
 #include <QClipboard>
 #include <QLineEdit>

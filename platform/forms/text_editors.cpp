@@ -5,8 +5,10 @@
 
 #include "platform/forms/click_tracker.h"
 #include "platform/forms/conversions.h"
+#include "platform/forms/edit_keys.h"
 #include "platform/forms/one_line_edit.h"
 
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -86,7 +88,7 @@ private:
 using LineEdit = ClickingEdit<OneLineEdit>;
 
 // The clipboard sees the text itself, its carriage returns included, both ways. Tab moves
-// on to the next control, as in a one-line box.
+// on to the next control, and the menu keys work, as in a one-line box.
 class MultiLineEdit final : public ClickingEdit<QPlainTextEdit> {
 public:
     MultiLineEdit(QWidget* parent, std::function<void()> click) : ClickingEdit(parent, std::move(click))
@@ -95,6 +97,11 @@ public:
     }
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!edit_control_key(*this, *event))
+            ClickingEdit::keyPressEvent(event);
+    }
     QMimeData* createMimeDataFromSelection() const override
     {
         auto* data = new QMimeData;

@@ -151,10 +151,14 @@ int16_t shift_state(const QKeyEvent& event)
     return shift_bits(modifiers);
 }
 
+bool is_menu_key(const QKeyEvent& event)
+{
+    return (event.modifiers() & (Qt::AltModifier | Qt::ControlModifier)) == Qt::AltModifier;
+}
+
 std::vector<int16_t> key_ascii_codes(const QKeyEvent& event)
 {
-    const Qt::KeyboardModifiers held = event.modifiers() & (Qt::AltModifier | Qt::ControlModifier);
-    if (event.key() == Qt::Key_Delete || held == Qt::AltModifier)
+    if (event.key() == Qt::Key_Delete || is_menu_key(event))
         return {};
     std::vector<int16_t> codes;
     const QString text = event.text();

@@ -25,8 +25,12 @@ int16_t shift_bits(Qt::KeyboardModifiers modifiers);
 // The same, as held once the key went down or came up.
 int16_t shift_state(const QKeyEvent& event);
 
+// Alt held without Ctrl: what the key types is the menu bar's, never a control's. (Ctrl+Alt
+// stands for AltGr, whose characters type; Qt reports AltGr's own without Alt.)
+bool is_menu_key(const QKeyEvent& event);
+
 // One code per character typed, in code page 1251 ('?' for what it lacks); none for a key
-// that types nothing, for Delete, and for Alt combinations, which are menu keys.
+// that types nothing, for Delete, and for menu keys.
 std::vector<int16_t> key_ascii_codes(const QKeyEvent& event);
 
 } // namespace platform::forms

@@ -8,6 +8,7 @@ import re
 import subprocess
 from collections import namedtuple
 
+import menu_keys
 from alive import WindowManager
 from harness import Failure, client_point, close, die_with_driver, stop_process, wait_for
 from xprobe import Probe
@@ -59,6 +60,17 @@ class Session:
         """The windows the window manager manages, as decimal ids."""
         listed = self.x.run("xprop", "-root", "_NET_CLIENT_LIST", check=False)
         return {str(int(w, 16)) for w in re.findall(r"0x[0-9a-f]+", listed)}
+
+    def stacking(self):
+        """The managed windows from the bottom up."""
+        listed = self.x.run("xprop", "-root", "_NET_CLIENT_LIST_STACKING", check=False)
+        return [int(w, 16) for w in re.findall(r"0x[0-9a-f]+", listed)]
+
+    def click_title_bar(self, window):
+        """Where a hand activates a window: the middle of its title bar."""
+        top = frame_extents(self.x, window)[2]
+        x, y, width, _ = self.probe.frame(window)
+        self.x.click(x + width // 2, y - top // 2)
 
     def named(self, title):
         found = self.x.run("xdotool", "search", "--onlyvisible", "--name", "^" + re.escape(title) + "$", check=False)
@@ -133,8 +145,7 @@ def away_and_back(session, other_program):
              interval=0.1)
     session.scenario.shot("another-program-active")
     # Back as a hand comes back: a click on the main window's title bar.
-    top = frame_extents(x, session.main)[2]
-    x.click(session.frame[0] + session.frame[2] // 2, session.frame[1] - top // 2)
+    session.click_title_bar(session.main)
     session.expect_main_active("a click on its title bar")
 
 
@@ -198,6 +209,7 @@ def focus_after_closing_and_menu_bar(scenario, layout):
         session.type_into_site("a", "a click into the site box")
         session.paste_into_site()
         keyboard_mode_ways(session, other_window)
+        menu_keys.check(session, other_window, TO_INFO)
         closed_windows(session)
 
         x.click(*session.at(layout.exit))

@@ -7,11 +7,14 @@
 
 #include "tests/support/eventually.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
+#include <qpa/qwindowsysteminterface.h>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <functional>
 #include <memory>
@@ -55,6 +58,12 @@ form Main
     end
     menu file
         Caption = "File"
+        menu more
+            Caption = "More"
+            menu deeper
+                Caption = "Deeper"
+            end
+        end
         menu quit
             Caption = "Quit"
         end
@@ -180,6 +189,40 @@ TEST_F(FocusTest, TheWindowActiveBeforeTakesOverWhenTheActiveOneGoes)
     }
 }
 
+// Another program's window active since the window to hand to was: the window that goes
+// leaves the activation to the window manager, which knows what is on top now. Only the
+// program's own windows in between, or the one to hand to active again, and it takes over.
+TEST_F(FocusTest, AnotherProgramActiveSinceLeavesTheActivationToTheWindowManager)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> active; // in turn; "-" another program's window
+        const char* after;               // the window active once Other goes, or none
+    };
+    const Case cases[] = {
+        {"another program between", {"Main", "-", "Other"}, nullptr},
+        {"another program, then Other again", {"Main", "Other", "-", "Other"}, nullptr},
+        {"another program, then Main again", {"Main", "-", "Main", "Other"}, "Main"},
+        {"the program's windows alone", {"Main", "Third", "Other"}, "Main"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* window : c.active) {
+            if (std::string(window) != "-") {
+                activate(window);
+                continue;
+            }
+            QWindowSystemInterface::handleWindowActivated(nullptr, Qt::ActiveWindowFocusReason);
+            ASSERT_TRUE(test_support::eventually([] { return !QApplication::activeWindow(); }));
+        }
+        if (forms.is_loaded("Third"))
+            forms["Third"].Unload();
+        forms["Other"].Unload();
+        QTest::qWait(20);
+        EXPECT_EQ(QApplication::activeWindow(), c.after ? forms[c.after].widget() : nullptr);
+    }
+}
+
 // A message box answered by the user leaves the activation with the window that was active
 // before it.
 TEST_F(FocusTest, TheWindowActiveBeforeAMessageBoxTakesItBack)
@@ -217,6 +260,10 @@ protected:
             {"a click on a label", [this] { click(widget_of("Main", "Label1")); }, {}},
             {"a click beside the bar's items", [this] { click(&bar(), QPoint(bar().width() - 10, 5)); }, {}},
             {"another window active and back", [this] { away_and_back(); }, {"lost", "got"}},
+            {"F10 in a dropped menu", [this] { in_menu({Qt::Key_Down}, Qt::Key_F10); }, {}},
+            {"Alt in a dropped menu", [this] { in_menu({Qt::Key_Down}, Qt::Key_Alt); }, {}},
+            {"F10 in a submenu", [this] { in_menu({Qt::Key_Down, Qt::Key_Right}, Qt::Key_F10); }, {}},
+            {"Alt in a submenu", [this] { in_menu({Qt::Key_Down, Qt::Key_Right}, Qt::Key_Alt); }, {}},
         };
     }
     void away_and_back()
@@ -224,8 +271,23 @@ protected:
         activate("Other");
         activate("Main");
     }
+    // A menu opened from the highlighted item by `keys`, then `way` pressed there.
+    void in_menu(std::initializer_list<Qt::Key> keys, Qt::Key way)
+    {
+        for (Qt::Key opening : keys)
+            key(opening);
+        ASSERT_NE(QApplication::activePopupWidget(), nullptr) << "no menu open";
+        key(way);
+    }
 
     QMenuBar& bar() { return *forms["Main"].widget()->menu_bar(); }
+    // A key for the main window once its menus have closed. Under X11 the window had the keys
+    // all along; offscreen leaves them with no window once a popup that had them closes.
+    void key_to_main(Qt::Key key)
+    {
+        QTest::keyClick(forms["Main"].widget()->windowHandle(), key);
+        QCoreApplication::processEvents();
+    }
     void focus(const char* control)
     {
         QWidget* widget = widget_of("Main", control);
@@ -241,6 +303,7 @@ protected:
     {
         way.leave();
         EXPECT_FALSE(bar().activeAction()) << "still in keyboard mode";
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu is still open";
     }
 };
 
@@ -313,6 +376,81 @@ TEST_F(KeyboardModeTest, AClickOnAnotherControlTakesTheFocusBeforeGivingIt)
     click(widget_of("Main", "Key2"));
     EXPECT_EQ(take_log(), (std::vector<std::string> {"Key1 lost", "Key2 got"}));
     EXPECT_FALSE(bar().activeAction());
+}
+
+// F10 and Alt close a menu dropped by a click as well, its open submenu with it, and the keys
+// go to the control that has the focus.
+TEST_F(KeyboardModeTest, F10OrAltClosesEveryMenuDroppedByAClick)
+{
+    activate("Main");
+    TextBox& site = forms["Main"].text("Site");
+    for (const auto& [way, name] : {std::pair {Qt::Key_F10, "F10"}, std::pair {Qt::Key_Alt, "Alt"}}) {
+        for (const bool submenu : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (submenu ? " in a submenu" : ""));
+            site.set_Text("");
+            focus("Site");
+            click(&bar(), bar().actionGeometry(bar().actions().first()).center());
+            ASSERT_NE(QApplication::activePopupWidget(), nullptr) << "no menu dropped";
+            if (submenu) {
+                key(Qt::Key_Down);
+                key(Qt::Key_Right);
+            }
+            key(way);
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu is still open";
+            EXPECT_FALSE(bar().activeAction());
+            key_to_main(Qt::Key_X);
+            EXPECT_EQ(site.Text(), "x");
+        }
+    }
+}
+
+// The window system taking the focus from the window ends the mode at once, menus and all,
+// though Qt hears of no deactivation when the focus comes straight back. A keyboard grab, as
+// a menu makes when it drops, is no loss, nor is a report of where the pointer is.
+TEST_F(KeyboardModeTest, AnyLossOfTheWindowSystemsFocusEndsTheMode)
+{
+    struct Case {
+        const char* name;
+        uint8_t mode;
+        uint8_t detail;
+        bool another_window; // the report is of another window of the program
+        bool ends;
+    };
+    const Case cases[] = {
+        {"another program's window focused", XCB_NOTIFY_MODE_NORMAL, XCB_NOTIFY_DETAIL_NONLINEAR, false, true},
+        {"the frame around the window focused", XCB_NOTIFY_MODE_NORMAL, XCB_NOTIFY_DETAIL_ANCESTOR, false, true},
+        {"the focus moved while a grab lasts", XCB_NOTIFY_MODE_WHILE_GRABBED, XCB_NOTIFY_DETAIL_NONLINEAR, false, true},
+        {"a keyboard grab", XCB_NOTIFY_MODE_GRAB, XCB_NOTIFY_DETAIL_NONLINEAR, false, false},
+        {"a window inside focused", XCB_NOTIFY_MODE_NORMAL, XCB_NOTIFY_DETAIL_INFERIOR, false, false},
+        {"where the pointer is", XCB_NOTIFY_MODE_NORMAL, XCB_NOTIFY_DETAIL_POINTER, false, false},
+        {"another window's loss", XCB_NOTIFY_MODE_NORMAL, XCB_NOTIFY_DETAIL_NONLINEAR, true, false},
+    };
+    TextBox& site = forms["Main"].text("Site");
+    for (const Case& c : cases) {
+        for (const bool menu : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (menu ? ", a menu dropped" : ""));
+            activate("Main");
+            site.set_Text("");
+            focus("Site");
+            enter(Qt::Key_F10);
+            if (menu)
+                key(Qt::Key_Down);
+            xcb_focus_out_event_t lost {};
+            lost.response_type = XCB_FOCUS_OUT;
+            lost.detail = c.detail;
+            lost.mode = c.mode;
+            lost.event = xcb_window_t(forms[c.another_window ? "Other" : "Main"].widget()->winId());
+            qintptr result = 0;
+            QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &lost, &result);
+            const bool open = QApplication::activePopupWidget() != nullptr;
+            EXPECT_EQ(!bar().activeAction() && !open, c.ends);
+            EXPECT_EQ(open, menu && !c.ends);
+            for (int escapes = 0; escapes < 2 && bar().activeAction(); ++escapes)
+                key_to_main(Qt::Key_Escape);
+            key_to_main(Qt::Key_X);
+            EXPECT_EQ(site.Text(), "x");
+        }
+    }
 }
 
 } // namespace

@@ -509,4 +509,87 @@ TEST_F(InputTest, ABoxHoldsAnyLengthUnlessItsDefinitionSetsAMaximum)
     EXPECT_EQ(limited.Text(), "12345");
 }
 
+// A one-line box, a multi-line one and the engine box, by name: the widget the keys come to
+// (the engine box hands them on to its edit field), the widget that edits, and the text.
+struct Box {
+    Box(Form& form, const std::string& name)
+        : combo(name == "Combo1"), keys(combo ? form.combo(name).widget() : form.text(name).widget()),
+          edit(combo ? edit_of(form.combo(name)) : keys), form(form), name(name)
+    {
+    }
+    std::string text() const { return combo ? form.combo(name).Text() : form.text(name).Text(); }
+    void set_text(const std::string& text) const
+    {
+        if (combo)
+            form.combo(name).set_Text(text);
+        else
+            form.text(name).set_Text(text);
+    }
+    bool combo;
+    QWidget* keys;
+    QWidget* edit;
+    Form& form;
+    std::string name;
+};
+
+// Alt with a character is the menu bar's, which has no mnemonic for it: it types nothing into
+// a box or the engine box's edit field. Ctrl+Alt stands for AltGr, and AltGr's own characters
+// come without Alt: both type.
+TEST_F(InputTest, AltWithACharacterTypesNothing)
+{
+    struct Row {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        const char* typed;
+    };
+    const Row rows[] = {
+        {"Alt+F", Qt::Key_F, Qt::AltModifier, "f", ""},
+        {"Alt+Shift+F", Qt::Key_F, Qt::AltModifier | Qt::ShiftModifier, "F", ""},
+        {"Alt+5", Qt::Key_5, Qt::AltModifier, "5", ""},
+        {"Alt with a comma", Qt::Key_Comma, Qt::AltModifier, ",", ""},
+        {"Alt with a Cyrillic letter", 0x424, Qt::AltModifier, "ф", ""},
+        {"Alt+Enter", Qt::Key_Return, Qt::AltModifier, "\r", ""},
+        {"Ctrl+Alt+Q, AltGr's at sign", Qt::Key_At, Qt::ControlModifier | Qt::AltModifier, "@", "@"},
+        {"AltGr's euro sign", 0x20AC, Qt::NoModifier, "€", "€"},
+    };
+    show();
+    for (const char* name : {"Text1", "Text2", "Combo1"}) {
+        const Box box(form(), name);
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + " in " + name);
+            box.set_text("");
+            key(box.keys, row.key, row.text, row.modifiers);
+            EXPECT_EQ(box.text(), row.typed);
+        }
+    }
+}
+
+// Shift+F10 opens a box's own menu where the Menu key opens it: at the caret, wherever the
+// caret is.
+TEST_F(InputTest, ShiftF10OpensABoxsMenuAtItsCaret)
+{
+    show();
+    form().text("Text2").set_SelStart(30); // on the second line
+    form().text("Text1").set_SelStart(8);
+    form().combo("Combo1").set_Text("Поисковик");
+    edit_of(form().combo("Combo1"))->setCursorPosition(5);
+    for (const char* name : {"Text1", "Text2", "Combo1"}) {
+        SCOPED_TRACE(name);
+        const Box box(form(), name);
+        box.keys->setFocus();
+        const QRect caret = box.edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        ASSERT_GT(caret.left(), 8) << "the caret at the box's start proves nothing";
+        key(box.keys, Qt::Key_F10, {}, Qt::ShiftModifier);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr) << "no menu";
+        // Within a pixel or two: the multi-line box's menu comes one pixel on.
+        const QRect at_caret = QRect(box.edit->mapToGlobal(caret.topLeft()), caret.size()).adjusted(-2, -2, 2, 2);
+        EXPECT_TRUE(at_caret.contains(menu->pos())) << "the menu at " << menu->pos().x() << "," << menu->pos().y();
+        EXPECT_GE(menu->actions().size(), 6);
+        menu->close();
+    }
+}
+
 } // namespace
