@@ -87,6 +87,16 @@ form Controls
         MultiLine = true
         Text = ""
     end
+    textbox Bare
+        Left = 2895
+        Top = 1500
+        Width = 1500
+        Height = 855
+        BorderStyle = 0
+        BackColor = 0x00C0FFFF
+        MultiLine = true
+        Text = ""
+    end
     combo Engine
         Left = 2895
         Top = 135
@@ -196,6 +206,7 @@ TEST_F(ClassicLook, ABorderedBoxHasTheSunkenClientEdgeWithOrWithoutTheFocus)
         {"Plain", false, filled(edge.size(), yellow)},
         {"Code", false, edge},
         {"Code", true, edge},
+        {"Bare", false, filled(edge.size(), yellow)},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.box) + (row.focused ? ", with the focus" : ""));
