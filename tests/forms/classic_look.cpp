@@ -9,67 +9,53 @@
 #include <QWidget>
 #include <qpa/qwindowsysteminterface.h>
 
+#include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <stdexcept>
 
 namespace test_support {
 
 namespace {
 
-// The system colours the user32 calls paint control parts with, the prefix giving each of them
-// a value of its own: 3D face, 3D shadow, button text, 3D highlight, 3D dark shadow, 3D light.
-constexpr uint32_t part_roles[] = {15, 16, 18, 20, 21, 22};
+// The system colours the user32 calls paint control parts with: window, window text, 3D face,
+// 3D shadow, button text, 3D highlight, 3D dark shadow, 3D light.
+constexpr uint32_t part_roles[] = {5, 8, 15, 16, 18, 20, 21, 22};
 
-QRgb classic_rgb(uint32_t role)
-{
-    return platform::forms::classic_colour(platform::OLE_COLOR(0x80000000 | role)).rgb();
-}
-
-// The oracle's value of each part role, from its "syscolor N 0xBBGGRR NAME" lines, to that
-// role's classic colour.
-std::map<std::string, QRgb> roles_of(const std::string& path)
-{
-    std::ifstream in(path);
-    std::map<std::string, QRgb> roles;
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream fields(line);
-        std::string command, value;
-        uint32_t index = 0;
-        if (!(fields >> command >> index >> value) || command != "syscolor")
-            continue;
-        for (uint32_t role : part_roles)
-            if (role == index)
-                roles[value.substr(2)] = classic_rgb(role);
-    }
-    if (roles.size() != std::size(part_roles))
-        throw std::runtime_error(path + ": the part roles' colours are missing or not all different");
-    return roles;
-}
+constexpr uint32_t untouched = 0x123456; // no system colour has it
 
 } // namespace
+
+std::optional<QRgb> classic_rgb(const std::map<uint32_t, std::set<int>>& roles, uint32_t pixel, QRgb own)
+{
+    if (pixel == untouched)
+        return own & 0xFFFFFF;
+    if (pixel == (untouched ^ 0xFFFFFF)) // a focus mark inverts what is under it
+        return (own ^ 0xFFFFFF) & 0xFFFFFF;
+    std::set<QRgb> classic;
+    for (const int index : roles.count(pixel) ? roles.at(pixel) : std::set<int> {})
+        if (std::find(std::begin(part_roles), std::end(part_roles), uint32_t(index)) != std::end(part_roles))
+            classic.insert(platform::forms::classic_colour(platform::OLE_COLOR(0x80000000 | index)).rgb() & 0xFFFFFF);
+    if (classic.size() != 1)
+        return std::nullopt;
+    return *classic.begin();
+}
 
 QImage classic_picture(const std::string& name, QRgb own, size_t index)
 {
     const std::string path = std::string(VELMORA_FORMS_FIXTURES_DIR) + "/" + name + ".out";
-    const std::map<std::string, QRgb> roles = roles_of(path);
+    const auto roles = oracle_roles(path);
     const std::vector<std::string> dumps = oracle_dumps(path);
     if (index >= dumps.size())
         throw std::runtime_error(path + ": no dump " + std::to_string(index));
-    std::istringstream rows(dumps[index]);
-    std::string word;
-    int width = 0, height = 0;
-    rows >> word >> width >> height;
-    QImage picture(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            rows >> word;
-            const auto role = roles.find(word);
-            if (word != "123456" && role == roles.end())
-                throw std::runtime_error(path + ": " + word + " is no part role's colour");
-            picture.setPixel(x, y, word == "123456" ? own : role->second);
+    const OracleDump dump = parse_dump(dumps[index]);
+    QImage picture(dump.width, dump.height, QImage::Format_RGB32);
+    for (int y = 0; y < dump.height; ++y)
+        for (int x = 0; x < dump.width; ++x) {
+            const std::optional<QRgb> colour = classic_rgb(roles, dump.at(x, y), own);
+            if (!colour)
+                throw std::runtime_error(path + ": a pixel of no one part colour at " + std::to_string(x) + ", " +
+                                         std::to_string(y));
+            picture.setPixel(x, y, *colour);
         }
     return picture;
 }
