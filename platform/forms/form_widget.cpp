@@ -2,6 +2,7 @@
 
 #include "platform/forms/classic_palette.h"
 #include "platform/forms/menu_bar.h"
+#include "platform/forms/program_style.h"
 #include "platform/forms/taskbar.h"
 
 #include <QAbstractButton>
@@ -21,7 +22,8 @@ namespace platform::forms {
 
 namespace {
 
-class ClientArea final : public QWidget {
+// Its controls wear the classic style.
+class ClientArea final : public QWidget, public ClassicArea {
 public:
     explicit ClientArea(QWidget* parent) : QWidget(parent) {}
     QImage background;

@@ -1,6 +1,8 @@
 // The application's style drawing equal palettes as one, so cached pictures are found again.
 #include "platform/forms/shared_palettes.h"
 
+#include "platform/forms/program_style.h"
+
 #include <QApplication>
 #include <QStyleOptionComplex>
 
@@ -18,7 +20,7 @@ constexpr size_t max_palettes = 64;
 
 } // namespace
 
-SharedPaletteStyle::SharedPaletteStyle(QStyle* base) : QProxyStyle(base) {}
+SharedPaletteStyle::SharedPaletteStyle(QStyle* base) : QProxyStyle(base ? base : new ProgramStyle) {}
 
 QPalette SharedPaletteStyle::shared(const QPalette& palette) const
 {

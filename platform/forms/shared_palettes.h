@@ -14,7 +14,7 @@ namespace platform::forms {
 
 class SharedPaletteStyle final : public QProxyStyle {
 public:
-    // Over `base` (taken over), else over the style the application would have.
+    // Over `base` (taken over), else over the program's style.
     explicit SharedPaletteStyle(QStyle* base = nullptr);
 
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
@@ -29,8 +29,8 @@ private:
     mutable std::vector<QPalette> m_palettes;
 };
 
-// Makes SharedPaletteStyle the application's style, over a style of the desktop's own kind,
-// unless it is already; a style set before it is replaced.
+// Makes SharedPaletteStyle the application's style, over the program's style, unless it is
+// already; a style set before it is replaced.
 void use_shared_palettes();
 
 } // namespace platform::forms

@@ -181,6 +181,8 @@ public:
         m_edit->setHorizontalScrollBarPolicy(scroll_bars & 1 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         m_edit->setLineWrapMode(scroll_bars & 1 ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
         m_edit->setReadOnly(d.boolean("Locked"));
+        if (d.integer("BorderStyle", 1) == 0)
+            m_edit->setFrameShape(QFrame::NoFrame);
         QObject::connect(m_edit, &QPlainTextEdit::textChanged, m_edit, std::move(change));
     }
 

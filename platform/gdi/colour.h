@@ -8,6 +8,7 @@
 
 namespace platform {
 
+inline constexpr OLE_COLOR COLOR_SCROLLBAR = 0x80000000;
 inline constexpr OLE_COLOR COLOR_DESKTOP = 0x80000001;
 inline constexpr OLE_COLOR COLOR_WINDOW = 0x80000005;
 inline constexpr OLE_COLOR COLOR_WINDOWTEXT = 0x80000008;

@@ -19,6 +19,7 @@ import traceback
 
 import activation
 import alive
+import classic_look
 import option_keys
 from harness import Display, Failure, Picture, PictureServer, Program, client_point, close, hold, log, wait_for
 
@@ -478,6 +479,12 @@ class Scenario:
         wait_for("the engine list to close", lambda: all(w.id != popup.id for w in self.windows()), 5)
         return popup.height
 
+    def classic_controls(self):
+        classic_look.classic_controls(self, classic_look.Layout(
+            main_client=MAIN_CLIENT[1], site_box=(795, 1440, 4215, 375), code_title=CODE_WINDOW_TITLE,
+            code_client=CODE_CLIENT[1], code_box=(120, 360, 4455, 855), search_title=SEARCH_WINDOW_TITLE,
+            search_client=SEARCH_CLIENT[1], engine_box=(120, 120, 3975, 315)))
+
     # 6
     def taps(self):
         """A press that comes with its move in one go, as a tap or a quick hand gives it, reaches
@@ -631,6 +638,7 @@ class Scenario:
         ("the house button and a menu command hand their addresses over", hand_addresses),
         ("Получить код shows the code, and every click into a box selects it all", get_code),
         ("the search window keeps near misses as typed and searches the exact label", search),
+        ("the site box, the engine box and a code box wear the classic shapes", classic_controls),
         ("a tap reaches the window under it, though a main window button held the hover", taps),
         ("only a left click on the screenshot opens the site", screenshot_click),
         ("the arrow keys choose the IP button they move to; a held option shows the face colour",

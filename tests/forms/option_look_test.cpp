@@ -5,8 +5,8 @@
 
 #include "platform/forms/forms.h"
 
-#include "platform/forms/classic_palette.h"
 #include "platform/forms/form_widget.h"
+#include "tests/forms/classic_look.h"
 #include "tests/support/gdi_script.h"
 
 #include <QApplication>
@@ -15,11 +15,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <map>
-#include <set>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -50,43 +46,6 @@ end
 )";
 
 constexpr QRgb back = 0x8080FF;
-
-// The system colours of the platform's answer: each value's indexes.
-std::map<uint32_t, std::set<int>> oracle_roles(const std::string& path)
-{
-    std::map<uint32_t, std::set<int>> roles;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream words(line);
-        std::string command, value;
-        int index = 0;
-        if (words >> command >> index >> value && command == "syscolor")
-            roles[uint32_t(std::stoul(value, nullptr, 16))].insert(index);
-    }
-    return roles;
-}
-
-// The colours a glyph and its focus mark paint with; a colour of the prefix shared by several
-// of them must stand for one colour of the classic table too.
-constexpr OLE_COLOR glyph_roles[] = {COLOR_WINDOW,      COLOR_WINDOWTEXT, COLOR_BTNFACE, COLOR_BTNSHADOW,
-                                     COLOR_3DHIGHLIGHT, COLOR_3DDKSHADOW, COLOR_3DLIGHT};
-
-constexpr uint32_t untouched = 0x123456; // the fixture's stand-in for the back colour
-
-// What the option should show where the platform's picture has `pixel`.
-QRgb expected_colour(const std::map<uint32_t, std::set<int>>& roles, uint32_t pixel)
-{
-    if (pixel == untouched)
-        return back;
-    if (pixel == (untouched ^ 0xFFFFFF)) // the focus mark inverts what is under it
-        return back ^ 0xFFFFFF;
-    std::set<QRgb> classic;
-    for (const int index : roles.count(pixel) ? roles.at(pixel) : std::set<int> {})
-        for (const OLE_COLOR role : glyph_roles)
-            if (uint32_t(index) == (role & 0xFF))
-                classic.insert(classic_colour(role).rgb() & 0xFFFFFF);
-    return classic.size() == 1 ? *classic.begin() : 0xFF000000; // no role, or roles that disagree
-}
 
 // The option's pixels, a row a line; a pixel not as expected is marked with the colour it should be.
 std::string picture(const QImage& image, const std::function<QRgb(int, int)>& expected)
@@ -140,7 +99,7 @@ TEST_F(OptionLook, EveryLookIsThePlatformsGlyphInTheClassicColours)
         {"chosen, held down", true, true, true, true},
     };
     const std::string fixture = std::string(VELMORA_FORMS_FIXTURES_DIR) + "/option-looks.out";
-    const auto roles = oracle_roles(fixture);
+    const auto roles = test_support::oracle_roles(fixture);
     const auto dumps = test_support::oracle_dumps(fixture);
     ASSERT_EQ(dumps.size(), 1u);
     const test_support::OracleDump oracle = test_support::parse_dump(dumps[0]);
@@ -160,7 +119,10 @@ TEST_F(OptionLook, EveryLookIsThePlatformsGlyphInTheClassicColours)
         ASSERT_EQ(option()->hasFocus(), look.focused);
         const QImage image = option()->grab().toImage();
         ASSERT_EQ(image.size(), QSize(17, 17));
-        const auto expected = [&](int x, int y) { return expected_colour(roles, oracle.at(int(i) * 18 + x, y)); };
+        const auto expected = [&](int x, int y) {
+            // A pixel of no role, or of roles that disagree, can match nothing.
+            return test_support::classic_rgb(roles, oracle.at(int(i) * 18 + x, y), back).value_or(0xFF000000);
+        };
         int wrong = 0;
         for (int y = 0; y < 17; ++y)
             for (int x = 0; x < 17; ++x)

@@ -321,6 +321,20 @@ OracleDump parse_dump(const std::string& block)
     return dump;
 }
 
+std::map<uint32_t, std::set<int>> oracle_roles(const std::string& out_file)
+{
+    std::map<uint32_t, std::set<int>> roles;
+    std::ifstream in(out_file);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string command, value;
+        int index = 0;
+        if (words >> command >> index >> value && command == "syscolor")
+            roles[uint32_t(std::stoul(value, nullptr, 16))].insert(index);
+    }
+    return roles;
+}
+
 std::string describe_difference(const std::string& expected, const std::string& actual)
 {
     if (expected == actual)

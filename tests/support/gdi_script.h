@@ -6,6 +6,8 @@
 #include "platform/gdi/surface.h"
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +40,10 @@ struct OracleDump {
     }
 };
 OracleDump parse_dump(const std::string& block);
+
+// The system colours an answer file lists ("syscolor N 0xBBGGRR NAME"): each value, with the
+// indexes that have it.
+std::map<uint32_t, std::set<int>> oracle_roles(const std::string& out_file);
 
 // A readable account of where two replies differ, line by line; empty when equal.
 std::string describe_difference(const std::string& expected, const std::string& actual);
