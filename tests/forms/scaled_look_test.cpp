@@ -1,0 +1,117 @@
+// What a window looks like when the desktop scales it: CTest runs these at 1, 1.25 and 1.5
+// times the size, on a 1024 x 768 screen of the offscreen platform. Every check is made on
+// the device pixels the window shows.
+
+#include "platform/forms/forms.h"
+
+#include "platform/forms/form_widget.h"
+#include "platform/forms/tooltip.h"
+#include "platform/forms/window_widgets.h"
+#include "platform/gdi/text.h"
+#include "tests/support/eventually.h"
+
+#include <QApplication>
+#include <QBackingStore>
+#include <QEnterEvent>
+#include <QProxyStyle>
+#include <QScreen>
+#include <QWindow>
+#include <gtest/gtest.h>
+#include <qpa/qplatformscreen.h>
+#include <qpa/qplatformwindow.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace platform;
+using namespace platform::forms;
+
+// What the window shows: its backing store, in device pixels.
+QImage on_screen(QWidget& window)
+{
+    QCoreApplication::processEvents();
+    const auto* image = dynamic_cast<const QImage*>(window.backingStore()->paintDevice());
+    return image ? image->copy() : QImage();
+}
+
+// ---- line controls
+
+// Lines, in client pixels.
+const struct TestLine {
+    const char* name;
+    QPoint a, b;
+} test_lines[] = {
+    {"the main window's rule", {0, 88}, {368, 88}}, {"drawn right to left", {333, 100}, {20, 100}},
+    {"upright", {134, 10}, {134, 80}},             {"drawn upwards", {167, 80}, {167, 10}},
+    {"a slope", {20, 110}, {220, 170}},
+};
+
+// The lines on white under a menu bar, which puts the client area 19 pixels down: at 1.25
+// and 1.5 its rows start between two device rows.
+std::string lines_window()
+{
+    const auto twips = [](int pixels) { return std::to_string(pixels * 15); };
+    std::string text = "form Lines\n ClientWidth = 5520\n ClientHeight = 2895\n BackColor = 0x00FFFFFF\n";
+    int number = 0;
+    for (const TestLine& line : test_lines)
+        text += " line Line" + std::to_string(++number) + "\n  X1 = " + twips(line.a.x()) + "\n  Y1 = " +
+                twips(line.a.y()) + "\n  X2 = " + twips(line.b.x()) + "\n  Y2 = " + twips(line.b.y()) + "\n end\n";
+    return text + " menu file\n  Caption = \"File\"\n end\nend\n";
+}
+
+// Along a line from `a` to `b` (client pixels), at every device column (every device row,
+// for a steep line) strictly between its ends: the device pixels of ink within a logical
+// pixel of where the line runs.
+std::vector<int> ink_along(const QImage& image, qreal scale, QPoint client, QPoint a, QPoint b)
+{
+    const bool steep = std::abs(b.y() - a.y()) > std::abs(b.x() - a.x());
+    const auto major = [steep](QPointF p) { return steep ? p.y() : p.x(); };
+    const auto minor = [steep](QPointF p) { return steep ? p.x() : p.y(); };
+    const QPointF from = a + client, to = b + client;
+    const qreal slope = (minor(to) - minor(from)) / (major(to) - major(from));
+    // Clear of both end pixels: the end point is left out.
+    const int first = int(std::ceil((std::min(major(from), major(to)) + 1) * scale));
+    const int last = int(std::floor(std::max(major(from), major(to)) * scale)) - 1;
+    std::vector<int> counts;
+    for (int along = first; along <= last; ++along) {
+        const qreal across = minor(from) + (along / scale - major(from)) * slope + 0.5;
+        int ink = 0;
+        for (int i = int(std::floor((across - 1.5) * scale)); i < int(std::ceil((across + 1.5) * scale)); ++i)
+            ink += (steep ? image.pixel(i, along) : image.pixel(along, i)) == QColor(Qt::black).rgb();
+        counts.push_back(ink);
+    }
+    return counts;
+}
+
+TEST(ScaledLook, ALineIsAtLeastOneDevicePixelWideAlongItsWholeLength)
+{
+    Forms forms;
+    forms.add("Lines", parse_window_definition(lines_window()), nullptr);
+    Form& form = forms["Lines"];
+    form.Show();
+    ASSERT_TRUE(test_support::eventually([&] { return form.widget()->windowHandle()->isExposed(); }));
+    const QImage image = on_screen(*form.widget());
+    const qreal scale = form.widget()->devicePixelRatioF();
+    ASSERT_EQ(image.width(), std::lround(form.widget()->width() * scale));
+    const QPoint client = form.widget()->client()->pos();
+    for (const TestLine& line : test_lines) {
+        SCOPED_TRACE(line.name);
+        const std::vector<int> ink = ink_along(image, scale, client, line.a, line.b);
+        ASSERT_GT(ink.size(), 10u);
+        const auto where = [&ink](auto test) { return std::count_if(ink.begin(), ink.end(), test); };
+        EXPECT_EQ(where([](int n) { return n == 0; }), 0) << "device pixels along it without ink, of " << ink.size();
+        // A straight line is no thicker than a logical pixel.
+        if (line.a.x() == line.b.x() || line.a.y() == line.b.y()) {
+            const int thickest = int(std::ceil(scale));
+            EXPECT_EQ(where([thickest](int n) { return n > thickest; }), 0) << "too thick, of " << ink.size();
+        }
+    }
+    forms.collect();
+}
+
+} // namespace
