@@ -114,4 +114,47 @@ TEST(ScaledLook, ALineIsAtLeastOneDevicePixelWideAlongItsWholeLength)
     forms.collect();
 }
 
+// ---- where a window opens
+
+// Where a window's frame lies, in device pixels, and the screen's area for windows.
+struct DevicePlace {
+    QRect frame;
+    QRect area;
+};
+
+DevicePlace device_place(QWidget& window)
+{
+    const QPlatformWindow* native = window.windowHandle()->handle();
+    return {native->geometry().marginsAdded(native->frameMargins()), window.screen()->handle()->availableGeometry()};
+}
+
+TEST(ScaledLook, AWindowThatFitsTheScreenStartsWhollyOnIt)
+{
+    const auto twips = [](int pixels) { return std::to_string(pixels * 15); };
+    const struct {
+        const char* name;
+        QRect placed; // client area, logical pixels
+    } cases[] = {
+        {"the main window's place", {325, 288, 368, 193}},
+        {"past the bottom right", {600, 500, 300, 200}},
+        {"at the screen's last pixel", {1023, 767, 200, 100}},
+    };
+    Forms forms;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        forms.add(c.name, parse_window_definition("form Placed\n  ClientLeft = " + twips(c.placed.x()) + "\n  ClientTop = " +
+                                                  twips(c.placed.y()) + "\n  ClientWidth = " +
+                                                  twips(c.placed.width()) + "\n  ClientHeight = " +
+                                                  twips(c.placed.height()) + "\nend\n"),
+                  nullptr);
+        Form& placed = forms[c.name];
+        placed.Show();
+        const DevicePlace place = device_place(*placed.widget());
+        EXPECT_TRUE(place.area.contains(place.frame)) << "frame " << place.frame.x() << "," << place.frame.y() << " "
+                                                      << place.frame.width() << "x" << place.frame.height();
+        placed.Unload();
+    }
+    forms.collect();
+}
+
 } // namespace
