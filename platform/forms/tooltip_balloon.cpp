@@ -55,13 +55,14 @@ QColor qcolour(COLORREF colour)
     return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour));
 }
 
+// The tip's texts as the text calls draw them: whole and bold at every scale.
 QFont tip_font(bool bold)
 {
     StdFont font;
     font.name = "Tahoma";
     font.size = 8.25;
     font.set_bold(bold);
-    return qt_font_for(font);
+    return qt_drawn_font_for(font);
 }
 
 // The standard title icons, small (1-3) or large (4-6), both drawn 16 pixels wide here.
@@ -220,6 +221,8 @@ TipWindowState TipWindow::state() const
     state.title = m_title;
     state.icon = int(std::min<WPARAM>(m_icon, 0x7FFFFFFF));
     state.geometry = geometry();
+    state.icon_place = m_layout.icon;
+    state.title_place = m_layout.title;
     return state;
 }
 

@@ -157,4 +157,123 @@ TEST(ScaledLook, AWindowThatFitsTheScreenStartsWhollyOnIt)
     forms.collect();
 }
 
+// ---- the balloon tip's title
+
+// A shown window with one control and a balloon tip on it, its title "Velmora".
+class BalloonTest : public ::testing::Test {
+protected:
+    BalloonTest()
+    {
+        window.resize(300, 200);
+        control.setGeometry(10, 10, 100, 30);
+        register_window_widget(owner, &window);
+        register_window_widget(control_handle, &control);
+        window.show();
+    }
+    ~BalloonTest() override
+    {
+        DestroyWindow(tip);
+        destroy_window(control_handle);
+        destroy_window(owner);
+    }
+
+    // The balloon as it shows over the control, in device pixels.
+    QImage shown_balloon(WPARAM icon)
+    {
+        tip = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_BALLOON,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, 0, 0, nullptr);
+        SendMessageA(tip, TTM_SETTITLEA, icon, reinterpret_cast<LPARAM>("Velmora"));
+        SendMessageA(tip, TTM_SETMAXTIPWIDTH, 0, 100);
+        SendMessageA(tip, TTM_SETDELAYTIME, TTDT_INITIAL, 10);
+        TOOLINFOA record;
+        record.cbSize = TTTOOLINFOA_V2_SIZE;
+        record.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        record.hwnd = record.uId = control_handle;
+        record.lpszText = const_cast<char*>("Вставте адрес сайта без http://");
+        SendMessageA(tip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&record));
+        const QPointF local(5, 5);
+        QEnterEvent enter(local, local, control.mapToGlobal(local));
+        QApplication::sendEvent(&control, &enter);
+        if (!test_support::eventually([&] { return tip_window_state(tip)->visible; }))
+            return {};
+        QWidget* balloon = widget_of(tip);
+        EXPECT_TRUE(test_support::eventually([&] { return balloon->windowHandle()->isExposed(); }));
+        return on_screen(*balloon);
+    }
+
+    QWidget window;
+    QWidget control {&window};
+    const HWND owner = create_window(), control_handle = create_window();
+    HWND tip = 0;
+};
+
+// How a line of text's ink lies: its pixels, the columns from its first ink to its last,
+// and the widest run of columns without ink between them.
+struct Ink {
+    int pixels = 0;
+    int span = 0;
+    int widest_gap = 0;
+};
+
+Ink ink_of(const std::function<bool(int x, int y)>& inked, int width, int height)
+{
+    Ink ink;
+    int first = -1, gap = 0;
+    for (int x = 0; x < width; ++x) {
+        int column = 0;
+        for (int y = 0; y < height; ++y)
+            column += inked(x, y);
+        ink.pixels += column;
+        if (column == 0) {
+            ++gap;
+            continue;
+        }
+        if (first >= 0)
+            ink.widest_gap = std::max(ink.widest_gap, gap);
+        else
+            first = x;
+        ink.span = x - first + 1;
+        gap = 0;
+    }
+    return ink;
+}
+
+// As the text calls draw it, at the logical size.
+Ink drawn_ink(const StdFont& font, const std::string& text)
+{
+    Surface surface(200, 20, RGB(255, 255, 255));
+    DeviceContext dc(surface);
+    dc.font = font;
+    dc.text_colour = RGB(0, 0, 0);
+    TextOutA(&dc, 0, 0, text.data(), int(text.size()));
+    return ink_of([&](int x, int y) { return surface.pixel(x, y) == RGB(0, 0, 0); }, surface.width(), surface.height());
+}
+
+// Bold and whole: the title has the ink of Tahoma Bold 8.25 pt as the text calls draw it,
+// scaled (nearer it than the regular face's), over the same length, without a gap wider
+// than theirs: glyphs narrower than their advances ("Ve lmora") leave one.
+TEST_F(BalloonTest, TheTitleIsBoldAndWholeAtAnyScale)
+{
+    const QImage image = shown_balloon(TTI_INFO);
+    ASSERT_FALSE(image.isNull());
+    const qreal scale = widget_of(tip)->devicePixelRatioF();
+    const QRect title = tip_window_state(tip)->title_place;
+    ASSERT_FALSE(title.isEmpty());
+    const QPoint origin(int(std::ceil(title.x() * scale)), int(std::ceil(title.y() * scale)));
+    const Ink shown = ink_of([&](int x, int y) { return (image.pixel(origin + QPoint(x, y)) & 0xFFFFFF) == 0; },
+                             int(title.width() * scale), int(title.height() * scale));
+    StdFont bold;
+    bold.name = "Tahoma";
+    bold.set_bold(true);
+    const Ink drawn = drawn_ink(bold, "Velmora");
+    StdFont regular = bold;
+    regular.set_bold(false);
+    const Ink thin = drawn_ink(regular, "Velmora");
+    ASSERT_GT(drawn.pixels, thin.pixels);
+    const qreal area = scale * scale;
+    EXPECT_NEAR(shown.pixels, drawn.pixels * area, (drawn.pixels - thin.pixels) * area / 2) << "nearer the regular";
+    EXPECT_NEAR(shown.span, drawn.span * scale, scale);
+    EXPECT_LE(shown.widest_gap, int(std::ceil(drawn.widest_gap * scale)));
+}
+
 } // namespace
