@@ -276,4 +276,53 @@ TEST_F(BalloonTest, TheTitleIsBoldAndWholeAtAnyScale)
     EXPECT_LE(shown.widest_gap, int(std::ceil(drawn.widest_gap * scale)));
 }
 
+// The device pixel at a logical point.
+QRgb at(const QImage& image, qreal scale, QPointF logical)
+{
+    return image.pixel(int(logical.x() * scale), int(logical.y() * scale)) & 0xFFFFFF;
+}
+
+// A desktop whose icon theme has its own picture, a yellow one, for every standard icon; the
+// style before it comes back at the end.
+class ForeignIcons final : public QProxyStyle {
+public:
+    QIcon standardIcon(StandardPixmap, const QStyleOption*, const QWidget*) const override
+    {
+        QPixmap bulb(64, 64);
+        bulb.fill(QColor(0xE0, 0xE0, 0x40));
+        return QIcon(bulb);
+    }
+};
+
+struct ForeignIconTheme {
+    const QString before = QApplication::style()->name();
+    ForeignIconTheme() { QApplication::setStyle(new ForeignIcons); }
+    ~ForeignIconTheme() { QApplication::setStyle(before); }
+};
+
+TEST_F(BalloonTest, TheTitleIconsAreTheClassicOnesWhateverTheIconTheme)
+{
+    const ForeignIconTheme desktop;
+    // Points in the icon's 16 x 16 pixels, each amid a stroke or an area of one colour.
+    const struct {
+        WPARAM icon;
+        QPointF at;
+        QRgb colour;
+    } cases[] = {
+        {TTI_INFO, {3, 8}, 0x1E50DC},      {TTI_INFO, {8, 9}, 0xFFFFFF},      {TTI_INFO, {8, 4}, 0xFFFFFF},
+        {TTI_WARNING, {8, 8}, 0x000000},   {TTI_WARNING, {4.5, 13.5}, 0xFFD800}, {TTI_ERROR, {3, 8}, 0xD81E1E},
+        {TTI_ERROR, {8, 8}, 0xFFFFFF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "icon " << c.icon << " at " << c.at.x() << "," << c.at.y());
+        DestroyWindow(tip);
+        const QImage image = shown_balloon(c.icon);
+        ASSERT_FALSE(image.isNull());
+        const qreal scale = widget_of(tip)->devicePixelRatioF();
+        const QRect place = tip_window_state(tip)->icon_place;
+        ASSERT_EQ(place.size(), QSize(16, 16));
+        EXPECT_EQ(at(image, scale, place.topLeft() + c.at), c.colour);
+    }
+}
+
 } // namespace
