@@ -83,6 +83,24 @@ void watch_clicks(QWidget* widget, std::function<void()> click)
     widget->installEventFilter(new ClickWatcher(widget, std::move(click)));
 }
 
+// Qt shows a disabled widget's tooltip; the platform's disabled window gets no mouse, so it
+// shows none until it is enabled.
+class TipGate final : public QObject {
+public:
+    explicit TipGate(QWidget* parent) : QObject(parent) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        return event->type() == QEvent::ToolTip && !window_enabled(*static_cast<QWidget*>(watched));
+    }
+};
+
+void show_tip_when_enabled(QWidget* widget)
+{
+    widget->installEventFilter(new TipGate(widget));
+}
+
 // The device pixels of a rectangle of window pixels, as the scale rounds its edges; never
 // less than one pixel either way.
 QRect device_pixels(const QTransform& device, const QRect& logical)
@@ -163,6 +181,7 @@ void Control::attach(QWidget* widget, const ControlDefinition& d, bool qt_font)
         widget->setFont(qt_font_for(font_of(d)));
     if (!m_tooltip.empty())
         widget->setToolTip(q(m_tooltip));
+    show_tip_when_enabled(widget);
     widget->setEnabled(d.boolean("Enabled", true));
     QPalette palette = widget->palette();
     if (d.find("BackColor")) {
@@ -454,6 +473,7 @@ UserControlHost::UserControlHost(Form& form, const ControlDefinition& d, std::un
     widget->move(pixels(double(d.integer("Left"))), pixels(double(d.integer("Top"))));
     if (!m_tooltip.empty())
         widget->setToolTip(q(m_tooltip));
+    show_tip_when_enabled(widget);
     widget->setVisible(d.boolean("Visible", true));
 }
 
