@@ -25,6 +25,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace platform::forms {
@@ -82,19 +83,72 @@ void watch_clicks(QWidget* widget, std::function<void()> click)
     widget->installEventFilter(new ClickWatcher(widget, std::move(click)));
 }
 
+// Qt shows a disabled widget's tooltip; the platform's disabled window gets no mouse, so it
+// shows none until it is enabled.
+class TipGate final : public QObject {
+public:
+    explicit TipGate(QWidget* parent) : QObject(parent) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        return event->type() == QEvent::ToolTip && !window_enabled(*static_cast<QWidget*>(watched));
+    }
+};
+
+void show_tip_when_enabled(QWidget* widget)
+{
+    widget->installEventFilter(new TipGate(widget));
+}
+
+// The device pixels of a rectangle of window pixels, as the scale rounds its edges; never
+// less than one pixel either way.
+QRect device_pixels(const QTransform& device, const QRect& logical)
+{
+    const QRectF mapped = device.mapRect(QRectF(logical));
+    const int left = qRound(mapped.left()), top = qRound(mapped.top());
+    return QRect(left, top, std::max(1, qRound(mapped.right()) - left), std::max(1, qRound(mapped.bottom()) - top));
+}
+
+// A line control, drawn in device pixels: a fractional scale may put its one pixel row
+// between two device rows, and no rounding may lose it. The end point is left out, as
+// LineTo leaves it.
 class LineWidget final : public QWidget {
 public:
-    LineWidget(QWidget* parent, QLine line, QColor colour) : QWidget(parent), m_line(line), m_colour(colour)
+    LineWidget(QWidget* parent, QLine line, QColor colour) : QWidget(parent), m_colour(colour)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        // A pixel of room all round: the rounded device rows may lie just past the line's
+        // own box, where the widget's clip would cut them.
+        const QRect box = QRect(line.p1(), line.p2()).normalized().adjusted(-1, -1, 2, 2);
+        setGeometry(box);
+        m_line = line.translated(-box.topLeft());
     }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setPen(m_colour);
-        painter.drawLine(m_line);
+        const QTransform device = painter.deviceTransform();
+        painter.setWorldTransform(device.inverted() * painter.worldTransform());
+        const QPoint a = m_line.p1(), b = m_line.p2();
+        if (a.y() == b.y() || a.x() == b.x()) {
+            // Its pixels from the start up to the end, the end's own pixel left out.
+            QRect pixels = QRect(a, b).normalized();
+            if (b.x() > a.x())
+                pixels.setRight(b.x() - 1);
+            else if (b.x() < a.x())
+                pixels.setLeft(b.x() + 1);
+            if (b.y() > a.y())
+                pixels.setBottom(b.y() - 1);
+            else if (b.y() < a.y())
+                pixels.setTop(b.y() + 1);
+            painter.fillRect(device_pixels(device, pixels), m_colour);
+            return;
+        }
+        // A slope: a one-pixel pen in device pixels, through the centres of its end pixels.
+        painter.setPen(QPen(m_colour, 0));
+        painter.drawLine(device.map(QLineF(QPointF(a) + QPointF(0.5, 0.5), QPointF(b) + QPointF(0.5, 0.5))));
     }
 
 private:
@@ -127,6 +181,7 @@ void Control::attach(QWidget* widget, const ControlDefinition& d, bool qt_font)
         widget->setFont(qt_font_for(font_of(d)));
     if (!m_tooltip.empty())
         widget->setToolTip(q(m_tooltip));
+    show_tip_when_enabled(widget);
     widget->setEnabled(d.boolean("Enabled", true));
     QPalette palette = widget->palette();
     if (d.find("BackColor")) {
@@ -337,14 +392,10 @@ void ComboBox::set_Text(const std::string& text)
 
 Line::Line(Form& form, const ControlDefinition& d) : Control(form, d)
 {
-    const int x1 = pixels(double(d.integer("X1"))), y1 = pixels(double(d.integer("Y1")));
-    const int x2 = pixels(double(d.integer("X2"))), y2 = pixels(double(d.integer("Y2")));
-    const QRect box = QRect(QPoint(x1, y1), QPoint(x2, y2)).normalized();
-    auto* widget = new LineWidget(form.widget()->client(), QLine(x1 - box.x(), y1 - box.y(), x2 - box.x(), y2 - box.y()),
-                                  colour_of(d.integer("BorderColor", 0x80000008)));
-    m_widget = widget;
-    widget->setGeometry(box.adjusted(0, 0, 1, 1));
-    widget->setVisible(d.boolean("Visible", true));
+    const QLine line(pixels(double(d.integer("X1"))), pixels(double(d.integer("Y1"))), pixels(double(d.integer("X2"))),
+                     pixels(double(d.integer("Y2"))));
+    m_widget = new LineWidget(form.widget()->client(), line, colour_of(d.integer("BorderColor", 0x80000008)));
+    m_widget->setVisible(d.boolean("Visible", true));
 }
 
 Timer::Timer(Form& form, const ControlDefinition& d) : Control(form, d), m_timer(new QTimer)
@@ -422,6 +473,7 @@ UserControlHost::UserControlHost(Form& form, const ControlDefinition& d, std::un
     widget->move(pixels(double(d.integer("Left"))), pixels(double(d.integer("Top"))));
     if (!m_tooltip.empty())
         widget->setToolTip(q(m_tooltip));
+    show_tip_when_enabled(widget);
     widget->setVisible(d.boolean("Visible", true));
 }
 

@@ -17,6 +17,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform::forms {
 
@@ -240,7 +241,11 @@ void FormWidget::keep_on_screen()
         screen = this->screen();
     if (!screen)
         return;
-    const QRect area = screen->availableGeometry();
+    QRect area = screen->availableGeometry();
+    // At a fractional scale Qt rounds the screen's device size to whole logical pixels, up
+    // as often as down: the logical area may end half a pixel past the screen's last one.
+    if (const qreal ratio = screen->devicePixelRatio(); ratio != std::trunc(ratio))
+        area.adjust(0, 0, -1, -1);
     // Into the area where it fits; from the area's left or top edge where it does not.
     const auto onto = [](int at, int length, int start, int room) {
         return length > room ? start : std::clamp(at, start, start + room - length);

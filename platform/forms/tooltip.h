@@ -157,6 +157,8 @@ struct TipWindowState {
     std::string title;
     int icon = 0;
     QRect geometry;    // screen pixels
+    QRect icon_place;  // where the title's icon and text are, in the tip's own pixels
+    QRect title_place;
 };
 std::optional<TipWindowState> tip_window_state(HWND window);
 

@@ -5,13 +5,11 @@
 #include "platform/gdi/colour.h"
 #include "platform/gdi/font_engine.h"
 
-#include <QApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
-#include <QStyle>
 
 #include <algorithm>
 
@@ -55,30 +53,14 @@ QColor qcolour(COLORREF colour)
     return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour));
 }
 
+// The tip's texts as the text calls draw them: whole and bold at every scale.
 QFont tip_font(bool bold)
 {
     StdFont font;
     font.name = "Tahoma";
     font.size = 8.25;
     font.set_bold(bold);
-    return qt_font_for(font);
-}
-
-// The standard title icons, small (1-3) or large (4-6), both drawn 16 pixels wide here.
-QPixmap title_icon(WPARAM icon)
-{
-    QStyle::StandardPixmap kind;
-    switch (icon) {
-    case 1:
-    case 4: kind = QStyle::SP_MessageBoxInformation; break;
-    case 2:
-    case 5: kind = QStyle::SP_MessageBoxWarning; break;
-    case 3:
-    case 6: kind = QStyle::SP_MessageBoxCritical; break;
-    default: return {};
-    }
-    QStyle* style = QApplication::style();
-    return style ? style->standardIcon(kind).pixmap(icon_size, icon_size) : QPixmap();
+    return qt_drawn_font_for(font);
 }
 
 QRect screen_around(QPoint point)
@@ -126,7 +108,7 @@ void TipWindow::place()
 
     // The title row: the icon, then the title in bold; no title, no row.
     const QString title = q(m_title);
-    const bool has_icon = !title_icon(m_icon).isNull();
+    const bool has_icon = has_title_icon(m_icon);
     QSize title_size;
     if (!title.isEmpty()) {
         const int icon_width = has_icon ? icon_size + icon_gap : 0;
@@ -202,7 +184,7 @@ void TipWindow::paintEvent(QPaintEvent*)
     painter.setPen(qcolour(m_fore));
     if (!m_layout.title.isEmpty()) {
         if (!m_layout.icon.isEmpty())
-            painter.drawPixmap(m_layout.icon, title_icon(m_icon));
+            draw_title_icon(painter, m_layout.icon, m_icon);
         painter.setFont(tip_font(true));
         painter.drawText(m_layout.title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, q(m_title));
     }
@@ -220,6 +202,8 @@ TipWindowState TipWindow::state() const
     state.title = m_title;
     state.icon = int(std::min<WPARAM>(m_icon, 0x7FFFFFFF));
     state.geometry = geometry();
+    state.icon_place = m_layout.icon;
+    state.title_place = m_layout.title;
     return state;
 }
 

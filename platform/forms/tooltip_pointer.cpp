@@ -1,5 +1,6 @@
 // A tip window following the pointer over its tools: the delays, showing, putting away.
 #include "platform/forms/tooltip_window.h"
+#include "platform/forms/window_widgets.h"
 
 #include <QCursor>
 #include <QEnterEvent>
@@ -27,7 +28,7 @@ void TipWindow::watch(QWidget* widget)
 bool TipWindow::may_show(const Tool& tool) const
 {
     const QWidget* widget = tool.watched.data();
-    if (!widget || !widget->isVisible() || !widget->isEnabled() || tool.callback || tool.text.empty())
+    if (!widget || !widget->isVisible() || !forms::window_enabled(*widget) || tool.callback || tool.text.empty())
         return false;
     return (m_style & TTS_ALWAYSTIP) || widget->window()->isActiveWindow();
 }

@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+class QPainter;
+
 namespace platform::tooltip_detail {
 
 // The classic defaults: the double-click time, ten times it, a fifth of it.
@@ -32,6 +34,11 @@ inline constexpr uint32_t COLOR_INFOBK = 24;
 
 // Neither null, nor the callback mark, nor a resource number.
 bool is_text_pointer(const char* text);
+
+// The title icons in the platform's classic colours, whatever the desktop's icon theme: the
+// information circle (1, 4), the warning triangle (2, 5), the error circle (3, 6).
+bool has_title_icon(WPARAM icon);
+void draw_title_icon(QPainter& painter, const QRect& where, WPARAM icon);
 
 struct Tool {
     UINT flags = 0;

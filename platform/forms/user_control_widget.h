@@ -19,6 +19,9 @@ public:
     UserControlWidget(UserControl& host, QWidget* parent);
     ~UserControlWidget() override;
 
+    // Whether the host takes input: a disabled control still draws, but gets no mouse.
+    bool host_enabled() const { return m_host.Enabled(); }
+
     // UserControlSite
     void image_refreshed() override;
     void size_changed(int width_px, int height_px) override;

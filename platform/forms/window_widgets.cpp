@@ -2,6 +2,8 @@
 
 #include "platform/forms/window_widgets.h"
 
+#include "platform/forms/user_control_widget.h"
+
 #include <QObject>
 #include <QWidget>
 
@@ -37,6 +39,16 @@ QWidget* widget_of(HWND window)
         return nullptr;
     auto it = widgets().find(window);
     return it == widgets().end() ? nullptr : it->second;
+}
+
+bool window_enabled(const QWidget& widget)
+{
+    if (!widget.isEnabled())
+        return false;
+    for (const QWidget* w = &widget; w; w = w->parentWidget())
+        if (const auto* hosted = dynamic_cast<const UserControlWidget*>(w); hosted && !hosted->host_enabled())
+            return false;
+    return true;
 }
 
 } // namespace platform::forms

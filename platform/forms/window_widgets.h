@@ -12,4 +12,8 @@ namespace platform::forms {
 void register_window_widget(HWND window, QWidget* widget);
 QWidget* widget_of(HWND window);
 
+// Whether the window a widget shows is enabled, with every window it lies in: a hosted
+// control as its host says. A disabled window gets no mouse, so it shows no tip either.
+bool window_enabled(const QWidget& widget);
+
 } // namespace platform::forms

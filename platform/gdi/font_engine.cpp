@@ -37,16 +37,17 @@ struct WrittenStrike {
     int pixels = 0;
 };
 
-// MS Sans Serif is a raster face: Qt would draw only its first strike, and no bold of it. The
-// strike GDI draws the font in, in GDI's bold when bold, is written as a font of its own and
-// registered the first time a widget asks for it: a window uses one or two of the six. A face
-// found damaged while it is written gives way to the face the text calls then draw in.
+// What GDI draws for the font, every glyph of its face at its size (a raster face's strike,
+// in GDI's bold when bold), written as a font of its own and registered the first time a
+// widget asks for it: a window uses one or two of them. A face found damaged while it is
+// written gives way to the face the text calls then draw in.
 std::optional<WrittenStrike> written_strike(const StdFont& font)
 {
-    static std::map<std::pair<int, bool>, bool> written;
+    static std::map<std::pair<QString, bool>, bool> written;
     while (const std::shared_ptr<FontFace> face = font_face_for(font)) {
-        const WrittenStrike strike {QStringLiteral("MS Sans Serif %1px").arg(face->pixel_size()), face->pixel_size()};
-        const std::pair<int, bool> key {strike.pixels, face->bold()};
+        const WrittenStrike strike {QStringLiteral("%1 %2px").arg(QString::fromStdString(font.name)).arg(face->pixel_size()),
+                                    face->pixel_size()};
+        const std::pair<QString, bool> key {strike.family.toLower(), face->bold()};
         if (const auto it = written.find(key); it != written.end())
             return it->second ? std::optional(strike) : std::nullopt;
         const QByteArray file = strike_font(*face, strike.family);
@@ -59,25 +60,13 @@ std::optional<WrittenStrike> written_strike(const StdFont& font)
     return std::nullopt;
 }
 
-} // namespace
-
-QFont qt_font_for(const StdFont& font)
+bool is_raster_face(const StdFont& font)
 {
-    QString family = QString::fromStdString(font.name);
-    int pixels = font_pixel_size(font.size);
-    int weight = font.weight <= 0 ? 400 : std::min<int>(font.weight, 1000);
-    // A written strike's outlines lie on pixel edges already: hinting would change nothing.
-    QFont::HintingPreference hinting = QFont::PreferFullHinting;
-    if (strcasecmp(font.name.c_str(), "MS Sans Serif") == 0) {
-        if (const auto strike = written_strike(font)) {
-            family = strike->family;
-            pixels = strike->pixels;
-            weight = font.bold() ? 700 : 400; // the written face's own weight: Qt adds no bold of its own
-            hinting = QFont::PreferNoHinting;
-        }
-    } else if (const auto file = bundled_font_file(font.name, font.bold())) {
-        register_file(font, file->path);
-    }
+    return strcasecmp(font.name.c_str(), "MS Sans Serif") == 0;
+}
+
+QFont qt_font(const QString& family, int pixels, int weight, QFont::HintingPreference hinting, const StdFont& font)
+{
     QFont qt(family);
     qt.setPixelSize(pixels);
     qt.setWeight(QFont::Weight(weight));
@@ -89,6 +78,34 @@ QFont qt_font_for(const StdFont& font)
     // No shaping: one glyph per letter, as GDI draws them ("TM" must not become one sign).
     qt.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoFontMerging | QFont::PreferNoShaping));
     return qt;
+}
+
+// Qt drawing the face itself: a fonts-wine file registered, else fontconfig's match. A raster
+// face is left to fontconfig: Qt would draw only its first strike.
+QFont font_of_face(const StdFont& font)
+{
+    if (!is_raster_face(font))
+        if (const auto file = bundled_font_file(font.name, font.bold()))
+            register_file(font, file->path);
+    const int weight = font.weight <= 0 ? 400 : std::min<int>(font.weight, 1000);
+    return qt_font(QString::fromStdString(font.name), font_pixel_size(font.size), weight, QFont::PreferFullHinting, font);
+}
+
+} // namespace
+
+QFont qt_font_for(const StdFont& font)
+{
+    return is_raster_face(font) ? qt_drawn_font_for(font) : font_of_face(font);
+}
+
+QFont qt_drawn_font_for(const StdFont& font)
+{
+    const auto strike = written_strike(font);
+    if (!strike)
+        return font_of_face(font);
+    // The written face's own weight: Qt adds no bold of its own. Its outlines lie on pixel
+    // edges already: hinting would change nothing.
+    return qt_font(strike->family, strike->pixels, font.bold() ? 700 : 400, QFont::PreferNoHinting, font);
 }
 
 } // namespace platform

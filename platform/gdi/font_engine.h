@@ -13,4 +13,10 @@ namespace platform {
 // bold: widgets given this font draw it as the text calls do.
 QFont qt_font_for(const StdFont& font);
 
+// The font as the text calls draw it, whatever its face: GDI's glyphs at the font's size,
+// written as a font of their own. A widget scaled by the desktop shows those pixels scaled,
+// never a glyph Qt would pick for the scaled size (a fonts-wine face's strike at 16 pixels,
+// say, which is not bold in its bold file). Falls back to qt_font_for's face.
+QFont qt_drawn_font_for(const StdFont& font);
+
 } // namespace platform

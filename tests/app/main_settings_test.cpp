@@ -15,6 +15,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEnterEvent>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -344,6 +347,52 @@ TEST_F(MainSettingsTest, ABalloonShowsOverATippedButtonAfterTheInitialDelay)
     EXPECT_EQ(state.icon, 1);
     EXPECT_EQ(state.text, "Зайти на сайт");
     EXPECT_EQ(SendMessageA(tip, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0), 10000); // how long it may stay
+}
+
+// A disabled window gets no mouse: neither the get-code button's plain tip (the button starts
+// disabled) nor a tipped button's balloon shows while the button is disabled, and each shows
+// once it is enabled.
+TEST_F(MainSettingsTest, ADisabledButtonShowsNoTipUntilItIsEnabled)
+{
+    store("Entry", flag_after_lookup);
+    Form& main = start_program();
+    main.widget()->activateWindow();
+    if (!eventually([&] { return main.widget()->isActiveWindow(); }, 500))
+        GTEST_SKIP() << "this platform does not activate windows";
+    const QPoint spot(12, 12);
+
+    // Qt asks for the plain tip once the pointer has rested.
+    button::ww& get_code = main.custom<button::ww>("ww2");
+    QWidget* get_code_widget = main.user_control("ww2").widget();
+    const auto plain_tip = [&] {
+        QToolTip::hideText(); // a moment later
+        EXPECT_TRUE(eventually([] { return !QToolTip::isVisible(); }));
+        QHelpEvent rested(QEvent::ToolTip, spot, get_code_widget->mapToGlobal(spot));
+        QApplication::sendEvent(get_code_widget, &rested);
+        return QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
+    };
+    ASSERT_FALSE(get_code.get_Enabled());
+    EXPECT_EQ(plain_tip(), "");
+    get_code.let_Enabled(true);
+    EXPECT_EQ(plain_tip(), "Получить код для вставки на сайт");
+    QToolTip::hideText();
+
+    const HWND tip = tip_window();
+    ASSERT_NE(tip, 0u);
+    button::ww& house = main.custom<button::ww>("ww7");
+    QWidget* house_widget = main.user_control("ww7").widget();
+    house.let_Enabled(false);
+    QEnterEvent enter(spot, spot, house_widget->mapToGlobal(spot));
+    QApplication::sendEvent(house_widget, &enter);
+    wait(800);
+    EXPECT_FALSE(tip_window_state(tip)->visible) << "a balloon over a disabled button";
+    house.let_Enabled(true);
+    const QPoint moved = spot + QPoint(1, 0);
+    QMouseEvent move(QEvent::MouseMove, moved, house_widget->mapToGlobal(moved), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(house_widget, &move);
+    ASSERT_TRUE(eventually([&] { return tip_window_state(tip)->visible; }));
+    EXPECT_EQ(tip_window_state(tip)->text, "Зайти на сайт");
 }
 
 // ---- Saving on the way out, restoring at the next start

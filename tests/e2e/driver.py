@@ -21,6 +21,7 @@ import activation
 import alive
 import classic_look
 import option_keys
+import scaled_look
 from harness import Display, Failure, Picture, PictureServer, Program, client_point, close, hold, log, wait_for
 
 PREFIX = "Работаем с сайтом: "
@@ -619,6 +620,10 @@ class Scenario:
         if status != 0:
             raise Failure(f"the run at scale 2 ended with status {status}")
 
+    def scaled_look(self):
+        scaled_look.line_and_tips(self, scaled_look.Layout(
+            client=MAIN_CLIENT, exit=EXIT, find_out=FIND_OUT, get_code=GET_CODE, line_row=88, banner=(80, 314)))
+
     # 12
     def activation_under_window_manager(self):
         activation.focus_after_closing_and_menu_bar(self, activation.Layout(
@@ -647,6 +652,8 @@ class Scenario:
         ("second start: no notice, balloon tips, the site restored", second_start),
         ("under a window manager, a stalled download keeps the window alive and its input waiting", stalled_download),
         ("at scale 2 the splash and the main window come onto the screen", scaled_start),
+        ("at scale 1.5 the main window opens on the screen, its line shows, a disabled button shows no tip",
+         scaled_look),
         ("under a window manager, a closed window, a paste and the menu bar's keyboard mode leave the keys with "
          "the main window's site box",
          activation_under_window_manager),

@@ -2,12 +2,15 @@
 
 #include "platform/errors.h"
 #include "platform/forms/form_widget.h"
+#include "tests/support/eventually.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -306,6 +309,41 @@ TEST_F(FormsTest, ABadDefinitionIsReportedNotShown)
 {
     forms.add("Broken", parse_window_definition("form Broken\n  gadget G1\n  end\nend\n"), nullptr);
     EXPECT_THROW(forms["Broken"], DefinitionError);
+}
+
+// Qt shows a disabled widget's tooltip; a disabled control gets no mouse, so it shows none.
+TEST_F(FormsTest, OnlyAnEnabledControlShowsItsTip)
+{
+    forms.add("Tips", parse_window_definition(R"(
+form Tips
+    textbox Open
+        Width = 1500
+        Height = 300
+        ToolTipText = "open"
+    end
+    textbox Shut
+        Top = 600
+        Width = 1500
+        Height = 300
+        Enabled = false
+        ToolTipText = "shut"
+    end
+end
+)"),
+              nullptr);
+    Form& form = forms["Tips"];
+    form.Show();
+    for (const auto& [name, shown] : {std::pair {"Open", "open"}, std::pair {"Shut", ""}}) {
+        SCOPED_TRACE(name);
+        QWidget* box = form.text(name).widget();
+        QToolTip::hideText(); // a moment later
+        ASSERT_TRUE(test_support::eventually([] { return !QToolTip::isVisible(); }));
+        QHelpEvent rested(QEvent::ToolTip, QPoint(5, 5), box->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(box, &rested);
+        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string(), shown);
+    }
+    QToolTip::hideText();
+    forms.collect();
 }
 
 } // namespace
