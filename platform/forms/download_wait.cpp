@@ -20,12 +20,13 @@ namespace {
 
 // What the event loop does while a transfer waits: the window system's own events (exposes,
 // the window manager's pings, maps and moves), the repaints they and the handler asked for,
-// and every posted event and queued call. Input stays in its queue, in order; socket
-// notifiers wait. Timers wait because Qt's glib and Unix event dispatchers, those of the xcb
-// and offscreen platforms here, honour X11ExcludeTimers; others ignore it.
+// every posted event and queued call, and the socket notifiers, through which the session
+// manager's messages and the logout signals come (the end of the session they bring gives the
+// transfer up, and waits for the handler like the rest). Input stays in its queue, in order.
+// Timers wait because Qt's glib and Unix event dispatchers, those of the xcb and offscreen
+// platforms here, honour X11ExcludeTimers; others ignore it.
 constexpr QEventLoop::ProcessEventsFlags waiting_events {QEventLoop::ExcludeUserInputEvents |
-                                                         QEventLoop::X11ExcludeTimers |
-                                                         QEventLoop::ExcludeSocketNotifiers};
+                                                         QEventLoop::X11ExcludeTimers};
 
 class DownloadWaits;
 

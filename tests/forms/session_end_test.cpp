@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QSessionManager>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <qpa/qwindowsysteminterface.h>
@@ -26,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -249,7 +251,17 @@ TEST_F(SessionEndTest, TheEndGivesUpTheHandlersDownloadsAndTheWindowsGoAfterIt)
             });
         };
     };
+    // The session manager speaks through a socket, read on the windows' thread as Qt reads it.
+    int manager[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, manager), 0);
+    QSocketNotifier manager_says(manager[0], QSocketNotifier::Read);
+    QObject::connect(&manager_says, &QSocketNotifier::activated, [&] {
+        char die;
+        if (::read(manager[0], &die, 1) == 1)
+            session_manager_dies();
+    });
     server.routes().Get("/signalled", stalls_after([] { ::kill(::getpid(), SIGTERM); }));
+    server.routes().Get("/dies", stalls_after([&] { [[maybe_unused]] auto sent = ::write(manager[1], "d", 1); }));
     server.routes().Get("/later", stalls_after([] {}));
     server.start();
     struct Row {
@@ -259,6 +271,7 @@ TEST_F(SessionEndTest, TheEndGivesUpTheHandlersDownloadsAndTheWindowsGoAfterIt)
     };
     const Row rows[] = {
         {"SIGTERM during a download", "/signalled", [](Forms&) {}},
+        {"the session manager's die during a download", "/dies", [](Forms&) {}},
         {"the session manager's die while a message box waits", nullptr,
          [](Forms& forms) {
              QTimer::singleShot(50, [] { session_manager_dies(); });
@@ -301,6 +314,8 @@ TEST_F(SessionEndTest, TheEndGivesUpTheHandlersDownloadsAndTheWindowsGoAfterIt)
         }
         EXPECT_FALSE(http_abandoned());
     }
+    ::close(manager[0]);
+    ::close(manager[1]);
 }
 
 // Qt says what it has to say through its message handler, the X server's loss among it; only a
