@@ -2,7 +2,7 @@
 // The store's file on disk: read whole, replaced atomically, changed under a lock shared
 // by every running copy, and set aside when it is damaged.
 
-#include "platform/services/posix_file.h"
+#include "platform/posix_file.h"
 #include "platform/services/registry_keys.h"
 #include "platform/services/registry_place.h"
 
