@@ -211,6 +211,7 @@ LONG StoreLock::acquire()
     case posix::Locked::Busy:
         return ERROR_LOCK_VIOLATION;
     case posix::Locked::Failed:
+        m_error = errno;
         break;
     }
     return ERROR_ACCESS_DENIED;

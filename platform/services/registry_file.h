@@ -73,7 +73,8 @@ public:
     // Waits a few seconds at most for the other copy's change.
     LONG acquire();
     void release() { m_fd.reset(); }
-    // The errno of an open that failed.
+    // Whether the lock file opened; the errno of its open, or of a lock refused, that failed.
+    bool opened() const { return bool(m_fd); }
     int error() const { return m_error; }
 
 private:

@@ -145,9 +145,9 @@ LONG StoreFile::change_once(const Edit& edit, bool& again)
     // path reaches the file.
     StoreLock lock(place.directory.get(), place.name + ".lock");
     if (const LONG code = lock.acquire()) {
-        const std::string problem = code == ERROR_LOCK_VIOLATION
-                                        ? "another running copy kept it locked"
-                                        : with_errno("its lock file could not be opened", lock.error());
+        const char* what = lock.opened() ? "it could not be locked" : "its lock file could not be opened";
+        const std::string problem
+            = code == ERROR_LOCK_VIOLATION ? "another running copy kept it locked" : with_errno(what, lock.error());
         return refuse(code, {place.shown, problem});
     }
     return change_locked(place, lock, edit, again);
