@@ -59,8 +59,8 @@ enum class Replaced { Done, Changed, Failed };
 Replaced replace_file(const Place& place, const FileId& read, std::string_view text, int& error);
 
 // `name` in `directory` renamed to `name`.damaged-YYYYMMDD-HHMMSS, with -2, -3, ... after it
-// when that is taken.
-bool set_aside(int directory, const std::string& name);
+// when that is taken; when `keep`, given that name as well (a hard link) and left where it is.
+bool set_aside(int directory, const std::string& name, bool keep = false);
 
 // The lock that serialises changes between running copies, on a file beside the one changed:
 // `name` in `directory`. It is only ever taken on a regular file: anything else at its name (a
