@@ -1,7 +1,5 @@
 #include "platform/gdi/font_face.h"
 
-#include "platform/gdi/font_refusals.h"
-
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -158,10 +156,19 @@ bool has_ink(const FT_GlyphSlot slot)
     }
 }
 
+// The file refused from now on; the first time, one line on stderr names it and says why.
+void refuse(FontFileState& file, const std::string& why)
+{
+    if (file.refused)
+        return;
+    file.refused = true;
+    std::fprintf(stderr, "velmora: not using the font file %s: %s\n", file.path.c_str(), why.c_str());
+}
+
 } // namespace
 
-FontFace::FontFace(std::shared_ptr<FontLibrary> library, OpenedFont opened, std::string path)
-    : m_library(std::move(library)), m_face(opened.face), m_stream(std::move(opened.stream)), m_path(std::move(path))
+FontFace::FontFace(std::shared_ptr<FontLibrary> library, OpenedFont opened, std::shared_ptr<FontFileState> file)
+    : m_library(std::move(library)), m_face(opened.face), m_stream(std::move(opened.stream)), m_file(std::move(file))
 {
 }
 
@@ -171,21 +178,21 @@ FontFace::~FontFace()
 }
 
 std::shared_ptr<FontFace> FontFace::open(const std::shared_ptr<FontLibrary>& library, const FontFile& file,
-                                         const StdFont& font)
+                                         const std::shared_ptr<FontFileState>& state, const StdFont& font)
 {
-    if (font_file_refused(file.path))
+    if (state->refused)
         return nullptr;
     OpenedFont opened = open_font(library->handle, file);
     if (!opened.face) {
         if (!opened.missing)
-            refuse_font_file(file.path, opened.problem);
+            refuse(*state, opened.problem);
         return nullptr;
     }
-    std::shared_ptr<FontFace> face(new FontFace(library, std::move(opened), file.path));
+    std::shared_ptr<FontFace> face(new FontFace(library, std::move(opened), state));
     if (!face->size_for(font))
         return nullptr;
     if (!face->inks_letters()) {
-        refuse_font_file(file.path, "FreeType finds no ink in its letters");
+        refuse(*state, "FreeType finds no ink in its letters");
         return nullptr;
     }
     return face;
@@ -208,16 +215,11 @@ bool FontFace::inks_letters()
     return !mapped;
 }
 
-bool FontFace::damaged() const
-{
-    return font_file_refused(m_path);
-}
-
 void FontFace::found_damaged(char32_t c, const char* what)
 {
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", unsigned(c));
-    refuse_font_file(m_path, std::string("FreeType ") + what + " its glyph of " + code);
+    refuse(*m_file, std::string("FreeType ") + what + " its glyph of " + code);
 }
 
 // GDI draws a raster face at the largest strike whose ascent does not exceed the height
@@ -410,39 +412,58 @@ std::vector<uint32_t> FontFace::coverage() const
             uint32_t(os2->ulUnicodeRange4), uint32_t(os2->ulCodePageRange1), uint32_t(os2->ulCodePageRange2)};
 }
 
+namespace {
+
+struct FaceKey {
+    std::string directory; // faces follow fonts-wine's folder
+    std::string name;
+    int pixels;
+    bool bold, italic;
+    bool operator==(const FaceKey&) const = default;
+};
+
+// What the run has learnt of fonts: the faces of the fonts used last, the latest at the back
+// (a font that opens no file is kept too, so that it is not looked for again at every call),
+// and each font file a face was looked for in, with whether it was refused.
+struct FaceCache {
+    static constexpr size_t kept = 16;
+    std::vector<std::pair<FaceKey, std::shared_ptr<FontFace>>> recent;
+    std::vector<std::shared_ptr<FontFileState>> files;
+
+    std::shared_ptr<FontFileState> file(const std::string& path)
+    {
+        for (const auto& known : files)
+            if (known->path == path)
+                return known;
+        return files.emplace_back(std::make_shared<FontFileState>(FontFileState {path}));
+    }
+};
+
+} // namespace
+
 std::shared_ptr<FontFace> font_face_for(const StdFont& font)
 {
-    struct Key {
-        std::string directory; // faces follow fonts-wine's folder
-        std::string name;
-        int pixels;
-        bool bold, italic;
-        bool operator==(const Key&) const = default;
-    };
-    // The faces of the fonts used last, the latest at the back; a font that opens no file is
-    // kept too, so that it is not looked for again at every call. A face found damaged is
-    // looked for again: its file is refused now.
-    constexpr size_t kept = 16;
-    static std::vector<std::pair<Key, std::shared_ptr<FontFace>>> recent;
-
-    const Key key {font_directory(), lower(font.name), font_pixel_size(font.size), font.bold(), font.italic};
+    static FaceCache cache;
+    auto& recent = cache.recent;
+    const FaceKey key {font_directory(), lower(font.name), font_pixel_size(font.size), font.bold(), font.italic};
     auto found = std::find_if(recent.begin(), recent.end(), [&](const auto& entry) { return entry.first == key; });
     if (found != recent.end() && !(found->second && found->second->damaged())) {
         std::rotate(found, found + 1, recent.end());
         return recent.back().second;
     }
+    // A face found damaged is looked for again: its file is refused now.
     if (found != recent.end())
         recent.erase(found);
     // The fonts-wine file, else (missing or refused) fontconfig's match.
     std::shared_ptr<FontFace> face;
     if (const auto library = shared_library()) {
         if (const auto file = bundled_font_file(font.name, font.bold()))
-            face = FontFace::open(library, *file, font);
+            face = FontFace::open(library, *file, cache.file(file->path), font);
         if (!face)
             if (const auto file = matched_font_file(font.name, font.bold(), font.italic))
-                face = FontFace::open(library, *file, font);
+                face = FontFace::open(library, *file, cache.file(file->path), font);
     }
-    if (recent.size() >= kept)
+    if (recent.size() >= FaceCache::kept)
         recent.erase(recent.begin());
     recent.emplace_back(key, face);
     return face;

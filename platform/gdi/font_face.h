@@ -46,6 +46,13 @@ struct Glyph {
 
 class FontLibrary;
 
+// A font file as the run knows it: refused for good once found unusable, and then named once
+// on stderr; every face of it is damaged from then on.
+struct FontFileState {
+    std::string path;
+    bool refused = false;
+};
+
 class FontFace {
 public:
     ~FontFace();
@@ -74,19 +81,19 @@ public:
     // code page ranges 1-2 (zero when the face has none).
     std::vector<uint32_t> coverage() const;
 
-    const std::string& path() const { return m_path; }
-    // Its file turned out damaged: FreeType could not load or render a glyph of a character the
-    // face maps. Whatever was asked of the face since it was last sound must be asked again of
-    // the face that font_face_for now gives.
-    bool damaged() const;
+    const std::string& path() const { return m_file->path; }
+    // Its file turned out damaged: FreeType could not load or render a glyph of a character
+    // this face, or another face of the file, maps. Whatever was asked of the face since it was
+    // last sound must be asked again of the face that font_face_for now gives.
+    bool damaged() const { return m_file->refused; }
 
 private:
     friend std::shared_ptr<FontFace> font_face_for(const StdFont& font);
-    FontFace(std::shared_ptr<FontLibrary> library, OpenedFont opened, std::string path);
+    FontFace(std::shared_ptr<FontLibrary> library, OpenedFont opened, std::shared_ptr<FontFileState> file);
     // The file's face at the font's size, once its letters draw; nothing when the file is
     // refused, missing or damaged (and then refused).
     static std::shared_ptr<FontFace> open(const std::shared_ptr<FontLibrary>& library, const FontFile& file,
-                                          const StdFont& font);
+                                          const std::shared_ptr<FontFileState>& state, const StdFont& font);
     bool size_for(const StdFont& font);
     void choose_strike(int pixels);
     void set_rules();
@@ -98,7 +105,7 @@ private:
     std::shared_ptr<FontLibrary> m_library;
     FT_FaceRec_* m_face;
     FontStream m_stream; // read by m_face
-    std::string m_path;
+    std::shared_ptr<FontFileState> m_file;
     int32_t m_load_flags = 0;
     int m_pixel_size = 0;
     bool m_raster = false;

@@ -1,4 +1,7 @@
+// Font files opened as regular files only, and read by FreeType through their descriptors.
 #include "platform/gdi/font_open.h"
+
+#include "platform/posix_file.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -15,7 +18,7 @@ namespace platform {
 namespace {
 
 // A font Qt keeps in memory for the run: the program's are a few hundred KiB.
-constexpr off_t max_read_bytes = off_t(64) << 20;
+constexpr size_t max_read_bytes = size_t(64) << 20;
 
 std::string kind_of(mode_t mode)
 {
@@ -31,7 +34,7 @@ std::string kind_of(mode_t mode)
 }
 
 struct Regular {
-    int fd = -1;
+    posix::Fd fd;
     off_t size = 0;
 };
 
@@ -53,32 +56,20 @@ Regular open_regular(const std::string& path, bool& missing, std::string& proble
         problem = kind_of(st.st_mode);
         return {};
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
+    posix::Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd) {
         problem = std::strerror(errno);
         return {};
     }
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        problem = kind_of(st.st_mode);
-        ::close(fd);
+    if (::fstat(fd.get(), &st) != 0) {
+        problem = std::strerror(errno);
         return {};
     }
-    return {fd, st.st_size};
-}
-
-// As many of `count` bytes from `offset` as the file has.
-unsigned long read_at(int fd, unsigned long offset, unsigned char* buffer, unsigned long count)
-{
-    unsigned long done = 0;
-    while (done < count) {
-        const ssize_t got = ::pread(fd, buffer + done, count - done, off_t(offset + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        done += unsigned(got);
+    if (!S_ISREG(st.st_mode)) {
+        problem = kind_of(st.st_mode);
+        return {};
     }
-    return done;
+    return {std::move(fd), st.st_size};
 }
 
 // A read of no bytes is a seek, which fails (non-zero) past the end.
@@ -86,7 +77,8 @@ unsigned long read_stream(FT_Stream stream, unsigned long offset, unsigned char*
 {
     if (count == 0)
         return offset > stream->size ? 1 : 0;
-    return read_at(int(stream->descriptor.value), offset, buffer, count);
+    const ssize_t got = posix::read_at(int(stream->descriptor.value), offset, {buffer, size_t(count)});
+    return got < 0 ? 0 : static_cast<unsigned long>(got);
 }
 
 void close_stream(FT_Stream stream)
@@ -107,11 +99,11 @@ void FontStreamDeleter::operator()(FT_StreamRec_* stream) const
 OpenedFont open_font(FT_Library library, const FontFile& file)
 {
     OpenedFont opened;
-    const Regular regular = open_regular(file.path, opened.missing, opened.problem);
-    if (regular.fd < 0)
+    Regular regular = open_regular(file.path, opened.missing, opened.problem);
+    if (!regular.fd)
         return opened;
     opened.stream.reset(new FT_StreamRec {});
-    opened.stream->descriptor.value = regular.fd;
+    opened.stream->descriptor.value = regular.fd.release();
     opened.stream->size = static_cast<unsigned long>(regular.size);
     opened.stream->read = read_stream;
     opened.stream->close = close_stream;
@@ -130,17 +122,10 @@ std::optional<QByteArray> read_font_file(const std::string& path)
     bool missing = false;
     std::string problem;
     const Regular regular = open_regular(path, missing, problem);
-    if (regular.fd < 0)
+    const auto whole = regular.fd ? posix::read_whole(regular.fd.get(), max_read_bytes) : std::nullopt;
+    if (!whole)
         return std::nullopt;
-    std::optional<QByteArray> bytes;
-    if (regular.size <= max_read_bytes) {
-        bytes.emplace(qsizetype(regular.size), Qt::Uninitialized);
-        const auto size = static_cast<unsigned long>(regular.size);
-        if (read_at(regular.fd, 0, reinterpret_cast<unsigned char*>(bytes->data()), size) != size)
-            bytes.reset();
-    }
-    ::close(regular.fd);
-    return bytes;
+    return QByteArray(reinterpret_cast<const char*>(whole->data.get()), qsizetype(whole->size));
 }
 
 } // namespace platform

@@ -56,6 +56,9 @@ bool shows(const Glyph& g, int64_t x, int64_t y, const Surface& surface)
     return x + g.right > 0 && x + g.left < surface.width() && y + g.bottom > 0 && y + g.top < surface.height();
 }
 
+// Glyphs a caption places at most: so many are made room for at once.
+constexpr size_t caption_glyphs = 64;
+
 // A glyph's ink and where it goes.
 struct Placed {
     int x;
@@ -67,6 +70,7 @@ struct Placed {
 std::vector<Placed> place_glyphs(FontFace& face, std::string_view text, int x, int y, const Surface& surface)
 {
     std::vector<Placed> placed;
+    placed.reserve(std::min(text.size(), caption_glyphs)); // one allocation for a caption
     int64_t pen = 0;
     for (size_t i = 0; i < text.size() && pen < max_ink_width;) {
         const char32_t c = next_utf8_code_point(text, i);

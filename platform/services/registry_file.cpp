@@ -152,7 +152,7 @@ Replaced replace_file(const Place& place, const FileId& read, std::string_view t
     return done ? Replaced::Done : moved ? Replaced::Changed : Replaced::Failed;
 }
 
-bool set_aside(int directory, const std::string& name)
+bool set_aside(int directory, const std::string& name, bool keep)
 {
     const std::time_t now = std::time(nullptr);
     std::tm local {};
@@ -162,7 +162,9 @@ bool set_aside(int directory, const std::string& name)
     const std::string base = name + ".damaged-" + stamp;
     for (int n = 1; n < 1000; ++n) {
         const std::string target = n == 1 ? base : base + "-" + std::to_string(n);
-        if (move_without_replacing(directory, name, target) == 0)
+        const int made = keep ? linkat(directory, name.c_str(), directory, target.c_str(), 0)
+                              : move_without_replacing(directory, name, target);
+        if (made == 0)
             return true;
         if (errno != EEXIST)
             return false;
@@ -211,6 +213,7 @@ LONG StoreLock::acquire()
     case posix::Locked::Busy:
         return ERROR_LOCK_VIOLATION;
     case posix::Locked::Failed:
+        m_error = errno;
         break;
     }
     return ERROR_ACCESS_DENIED;

@@ -2,7 +2,7 @@
 // The store's file on disk: read whole, replaced atomically, changed under a lock shared
 // by every running copy, and set aside when it is damaged.
 
-#include "platform/services/posix_file.h"
+#include "platform/posix_file.h"
 #include "platform/services/registry_keys.h"
 #include "platform/services/registry_place.h"
 
@@ -59,8 +59,8 @@ enum class Replaced { Done, Changed, Failed };
 Replaced replace_file(const Place& place, const FileId& read, std::string_view text, int& error);
 
 // `name` in `directory` renamed to `name`.damaged-YYYYMMDD-HHMMSS, with -2, -3, ... after it
-// when that is taken.
-bool set_aside(int directory, const std::string& name);
+// when that is taken; when `keep`, given that name as well (a hard link) and left where it is.
+bool set_aside(int directory, const std::string& name, bool keep = false);
 
 // The lock that serialises changes between running copies, on a file beside the one changed:
 // `name` in `directory`. It is only ever taken on a regular file: anything else at its name (a
@@ -73,7 +73,8 @@ public:
     // Waits a few seconds at most for the other copy's change.
     LONG acquire();
     void release() { m_fd.reset(); }
-    // The errno of an open that failed.
+    // Whether the lock file opened; the errno of its open, or of a lock refused, that failed.
+    bool opened() const { return bool(m_fd); }
     int error() const { return m_error; }
 
 private:

@@ -5,7 +5,7 @@
 // path longer than the system takes, or a link into another mount namespace
 // (/proc/PID/root/...) cannot make it write anywhere but where it read.
 
-#include "platform/services/posix_file.h"
+#include "platform/posix_file.h"
 
 #include <string>
 

@@ -67,16 +67,29 @@ void StoreFile::refresh()
     adopt(std::move(contents));
 }
 
-// The store's own entry, damaged (no store, no file, or a link that leads nowhere), renamed
-// aside under the lock beside it, once it is seen damaged again under the lock.
+// What is damaged set aside under the lock beside it, once it is seen damaged again under that
+// lock: a file the store's path leads to, beside itself; else the store's own entry (no file
+// there, or a link that leads nowhere).
 bool StoreFile::set_aside_damaged()
 {
-    if (!takes_new_files(AT_FDCWD, directory_of(m_path).c_str()))
+    const Place place = place_of(m_path);
+    const bool file = place.kind == Place::Kind::File;
+    const int directory = file ? place.directory.get() : AT_FDCWD;
+    const std::string& name = file ? place.name : m_path;
+    if (!takes_new_files(directory, file ? "." : directory_of(m_path).c_str()))
         return false;
-    StoreLock lock(AT_FDCWD, m_path + ".lock");
+    StoreLock lock(directory, name + ".lock");
     if (lock.acquire() != ERROR_SUCCESS)
         return false;
-    return read_now().health != Health::Damaged || set_aside(AT_FDCWD, m_path);
+    if ((file ? read_store(place) : read_now()).health != Health::Damaged)
+        return true;
+    if (!file || place.shown == m_path)
+        return set_aside(directory, name);
+    // Reached through a link, which stays: the damaged file keeps its place until an empty
+    // store replaces it, so that the link never leads nowhere.
+    int error = 0;
+    return set_aside(directory, name, true)
+           && replace_file(place, file_id(place), write_regedit(KeyTree()), error) == Replaced::Done;
 }
 
 StoreFile::Problem StoreFile::why_unwritable() const
@@ -145,9 +158,9 @@ LONG StoreFile::change_once(const Edit& edit, bool& again)
     // path reaches the file.
     StoreLock lock(place.directory.get(), place.name + ".lock");
     if (const LONG code = lock.acquire()) {
-        const std::string problem = code == ERROR_LOCK_VIOLATION
-                                        ? "another running copy kept it locked"
-                                        : with_errno("its lock file could not be opened", lock.error());
+        const char* what = lock.opened() ? "it could not be locked" : "its lock file could not be opened";
+        const std::string problem
+            = code == ERROR_LOCK_VIOLATION ? "another running copy kept it locked" : with_errno(what, lock.error());
         return refuse(code, {place.shown, problem});
     }
     return change_locked(place, lock, edit, again);
@@ -166,7 +179,7 @@ LONG StoreFile::change_locked(const Place& place, StoreLock& lock, const Edit& e
         return ERROR_SUCCESS;
     }
     if (now.health == Health::Damaged) {
-        lock.release(); // a plain store's damage is set aside under this same lock
+        lock.release(); // its damage is set aside under this same lock
         return set_aside_or_refuse(again);
     }
     adopt(std::move(now));

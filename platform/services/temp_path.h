@@ -10,7 +10,7 @@
 // to its path meanwhile (renamed away, a link put in its place), nothing outside it is
 // created, replaced or read.
 
-#include "platform/services/posix_file.h"
+#include "platform/posix_file.h"
 #include "platform/win_types.h"
 
 #include <cstdint>

@@ -340,4 +340,33 @@ TEST(RegistryLink, ChangesGoThroughTheLinkAndALinkThatLeadsNowhereIsKeptAside)
     }
 }
 
+// A damaged file that the store's link leads to (a dotfiles repository's file left with a
+// merge's conflict marks) is kept aside beside itself; the next save writes a fresh file there,
+// and the link stays.
+TEST(RegistryLink, ADamagedFileALinkLeadsToIsKeptAsideBesideItAndTheLinkStays)
+{
+    RegistrySandbox sandbox;
+    const fs::path dotfiles = fs::path(sandbox.home()) / "dotfiles";
+    fs::create_directories(dotfiles);
+    fs::create_directories(sandbox.directory());
+    const std::string damaged = "<<<<<<< HEAD\nREGEDIT4\n=======\nREGEDIT4\n>>>>>>> laptop\n";
+    std::ofstream(dotfiles / "registry.reg") << damaged;
+    fs::create_symlink("../dotfiles/registry.reg", sandbox.store());
+
+    EXPECT_EQ(saved_site(), "<no key>");
+    const HKEY key = create_key(HKEY_LOCAL_MACHINE, settings);
+    EXPECT_EQ(set_value(key, "Site", REG_SZ, "new.example"), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(saved_site(), "new.example\0"s);
+
+    EXPECT_EQ(tree(sandbox.directory()), (std::map<std::string, std::string> {{"registry.reg", "-> ../dotfiles/registry.reg"}}));
+    auto beside = tree(dotfiles);
+    EXPECT_NE(beside["registry.reg"].find("\"Site\"=\"new.example\""), std::string::npos) << beside["registry.reg"];
+    std::vector<std::string> kept;
+    for (const auto& [name, contents] : beside)
+        if (std::regex_match(name, damaged_name))
+            kept.push_back(contents);
+    EXPECT_EQ(kept, std::vector<std::string> {damaged});
+}
+
 } // namespace

@@ -10,20 +10,26 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -274,6 +280,19 @@ void hold_store_lock(const RegistrySandbox& sandbox)
     ::flock(fd, LOCK_EX);
 }
 
+// From now on in this process every flock fails, as on a file system that keeps no locks.
+bool refuse_locks()
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_flock, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOLCK),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program {static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
 // A save the program cannot make is refused, and says so once on stderr, naming the file and
 // the reason, however many saves follow; one it can make is made, without a word.
 TEST(RegistrySave, ASaveThatCannotBeMadeSaysSoOnceNamingTheFileAndTheReason)
@@ -325,6 +344,13 @@ TEST(RegistrySave, ASaveThatCannotBeMadeSaysSoOnceNamingTheFileAndTheReason)
              return sandbox.store();
          },
          "lock"},
+        {"a file system that keeps no locks",
+         nullptr,
+         [](const RegistrySandbox& sandbox) {
+             sandbox.write_store(settings_file("Site", "old.example"));
+             return refuse_locks() ? sandbox.store() : "";
+         },
+         std::strerror(ENOLCK)},
         {"a link to a file more than PATH_MAX characters deep", nullptr, make_deep_link, nullptr},
     };
     for (const Case& c : cases) {

@@ -1,8 +1,8 @@
 #pragma once
-// The POSIX file steps that the settings store and the picture file share: a descriptor
-// owner, a write of every byte, a bounded read of a whole file, a lock taken with retries,
-// and a file replaced through a staged one in an open directory, with the sweep of the
-// staging files that killed writers left.
+// The POSIX file steps that the font files, the settings store and the picture file share: a
+// descriptor owner, a write of every byte, a read at an offset and a bounded read of a whole
+// file, a lock taken with retries, and a file replaced through a staged one in an open
+// directory, with the sweep of the staging files that killed writers left.
 
 #include <chrono>
 #include <cstddef>
@@ -45,6 +45,10 @@ private:
 
 // Every byte, however many writes it takes; false on the first that fails.
 bool write_all(int fd, std::span<const uint8_t> bytes);
+
+// The bytes from `offset` on into `buffer`, as many as the file has there: fewer only at its
+// end. -1 when a read fails.
+ssize_t read_at(int fd, uint64_t offset, std::span<uint8_t> buffer);
 
 // A whole file in a buffer that is not zeroed first: a downloaded picture may be megabytes.
 struct FileBytes {

@@ -1,5 +1,5 @@
 // The shared POSIX file steps: descriptors, whole writes and reads, locks, staged replaces.
-#include "platform/services/posix_file.h"
+#include "platform/posix_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -36,6 +36,22 @@ bool write_all(int fd, std::span<const uint8_t> bytes)
     return true;
 }
 
+ssize_t read_at(int fd, uint64_t offset, std::span<uint8_t> buffer)
+{
+    size_t done = 0;
+    while (done < buffer.size()) {
+        const ssize_t got = ::pread(fd, buffer.data() + done, buffer.size() - done, off_t(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        done += size_t(got);
+    }
+    return ssize_t(done);
+}
+
 std::optional<FileBytes> read_whole(int fd, size_t max_bytes)
 {
     struct stat st {};
@@ -43,16 +59,10 @@ std::optional<FileBytes> read_whole(int fd, size_t max_bytes)
         return std::nullopt;
     const auto size = size_t(st.st_size);
     FileBytes whole {std::unique_ptr<uint8_t[]>(new uint8_t[size]), 0};
-    while (whole.size < size) {
-        const ssize_t got = ::pread(fd, whole.data.get() + whole.size, size - whole.size, off_t(whole.size));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return std::nullopt;
-        if (got == 0)
-            break;
-        whole.size += size_t(got);
-    }
+    const ssize_t got = read_at(fd, 0, {whole.data.get(), size});
+    if (got < 0)
+        return std::nullopt;
+    whole.size = size_t(got);
     return whole;
 }
 
