@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -102,6 +103,40 @@ TEST_F(OptionLook, EveryLookIsThePlatformsGlyphInTheClassicColours)
             QTest::mouseRelease(option(), Qt::LeftButton, {}, QPoint(8, 8));
             EXPECT_TRUE(form().option("Option1").Value()) << "chosen as the mouse lets go";
         }
+    }
+}
+
+// Scaled by the desktop, the focus mark inverts the device pixels of the oracle's dots and no
+// others: none of the glyph's pixels, which would turn black or grey beside it.
+TEST_F(OptionLook, TheFocusMarkScalesWithTheGlyph)
+{
+    // The oracle's pixels that the mark changes: its focused look beside its plain one.
+    const QImage oracle = test_support::classic_picture("option-looks", back);
+    const QImage plain = oracle.copy(0, 0, 17, 17), focused = oracle.copy(36, 0, 17, 17);
+    form().option("Option1").set_Value(false);
+    for (const double scale : {1.25, 1.5, 1.75}) {
+        SCOPED_TRACE(scale);
+        form().option("Option2").widget()->setFocus();
+        const QImage before = test_support::rendered(*form().widget(), scale);
+        option()->setFocus(Qt::TabFocusReason);
+        const QImage after = test_support::rendered(*form().widget(), scale);
+        const QPoint at = option()->mapTo(form().widget(), QPoint(0, 0));
+        // Each device pixel belongs to the option's pixel its centre lies in, or to the one
+        // before where the centre lies on their border, as the painter fills whole pixels.
+        std::string rows;
+        int wrong = 0;
+        for (int y = 0; y < int(17 * scale); ++y) {
+            for (int x = 0; x < int(17 * scale); ++x) {
+                const QPoint device(int(at.x() * scale) + x, int(at.y() * scale) + y);
+                const QPoint pixel(int(std::ceil((x + 0.5) / scale)) - 1, int(std::ceil((y + 0.5) / scale)) - 1);
+                const bool changed = before.pixel(device) != after.pixel(device);
+                const bool mark = plain.pixel(pixel) != focused.pixel(pixel);
+                wrong += changed != mark;
+                rows += changed == mark ? (mark ? '#' : '.') : (changed ? '!' : '?');
+            }
+            rows += '\n';
+        }
+        EXPECT_EQ(wrong, 0) << "'#' the mark, '!' changed outside it, '?' left inside it:\n" << rows;
     }
 }
 
