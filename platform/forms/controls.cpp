@@ -14,6 +14,7 @@
 #include "platform/forms/window_widgets.h"
 
 #include "platform/gdi/font_engine.h"
+#include "platform/gdi/raster.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace platform::forms {
 
@@ -110,19 +112,45 @@ QRect device_pixels(const QTransform& device, const QRect& logical)
     return QRect(left, top, std::max(1, qRound(mapped.right()) - left), std::max(1, qRound(mapped.bottom()) - top));
 }
 
-// A line control, drawn in device pixels: a fractional scale may put its one pixel row
-// between two device rows, and no rounding may lose it. The end point is left out, as
-// LineTo leaves it.
+// The pixels LineTo puts down from `a` up to `b` inside `area`, joined into runs along a row
+// or a column.
+std::vector<QRect> line_runs(QPoint a, QPoint b, const QRect& area)
+{
+    std::vector<QRect> runs;
+    const auto add = [&runs](const QRect& pixel) {
+        if (!runs.empty()) {
+            QRect& run = runs.back();
+            const bool in_line = (run.height() == 1 && run.top() == pixel.top()) ||
+                                 (run.width() == 1 && run.left() == pixel.left());
+            if (in_line && run.adjusted(-1, -1, 1, 1).intersects(pixel)) {
+                run |= pixel;
+                return;
+            }
+        }
+        runs.push_back(pixel);
+    };
+    const QPoint at = area.topLeft();
+    raster::for_each_line_pixel({a.x() - at.x(), a.y() - at.y()}, {b.x() - at.x(), b.y() - at.y()}, area.width(),
+                                area.height(), [&](int x, int y) { add(QRect(at + QPoint(x, y), QSize(1, 1))); });
+    return runs;
+}
+
+// A line control: the pixels LineTo puts down, each drawn in the device pixels it scales to,
+// so that no fractional scale rounds a one-pixel row away.
 class LineWidget final : public QWidget {
 public:
-    LineWidget(QWidget* parent, QLine line, QColor colour) : QWidget(parent), m_colour(colour)
+    LineWidget(QWidget* parent, std::vector<QRect> runs, QColor colour) : QWidget(parent), m_colour(colour)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         // A pixel of room all round: the rounded device rows may lie just past the line's
         // own box, where the widget's clip would cut them.
-        const QRect box = QRect(line.p1(), line.p2()).normalized().adjusted(-1, -1, 2, 2);
-        setGeometry(box);
-        m_line = line.translated(-box.topLeft());
+        QRect box;
+        for (const QRect& run : runs)
+            box |= run;
+        setGeometry(box.isEmpty() ? QRect() : box.adjusted(-1, -1, 1, 1));
+        for (QRect& run : runs)
+            run.translate(-pos());
+        m_runs = std::move(runs);
     }
 
 protected:
@@ -131,28 +159,12 @@ protected:
         QPainter painter(this);
         const QTransform device = painter.deviceTransform();
         painter.setWorldTransform(device.inverted() * painter.worldTransform());
-        const QPoint a = m_line.p1(), b = m_line.p2();
-        if (a.y() == b.y() || a.x() == b.x()) {
-            // Its pixels from the start up to the end, the end's own pixel left out.
-            QRect pixels = QRect(a, b).normalized();
-            if (b.x() > a.x())
-                pixels.setRight(b.x() - 1);
-            else if (b.x() < a.x())
-                pixels.setLeft(b.x() + 1);
-            if (b.y() > a.y())
-                pixels.setBottom(b.y() - 1);
-            else if (b.y() < a.y())
-                pixels.setTop(b.y() + 1);
-            painter.fillRect(device_pixels(device, pixels), m_colour);
-            return;
-        }
-        // A slope: a one-pixel pen in device pixels, through the centres of its end pixels.
-        painter.setPen(QPen(m_colour, 0));
-        painter.drawLine(device.map(QLineF(QPointF(a) + QPointF(0.5, 0.5), QPointF(b) + QPointF(0.5, 0.5))));
+        for (const QRect& run : m_runs)
+            painter.fillRect(device_pixels(device, run), m_colour);
     }
 
 private:
-    QLine m_line;
+    std::vector<QRect> m_runs; // in the widget's pixels
     QColor m_colour;
 };
 
@@ -392,9 +404,11 @@ void ComboBox::set_Text(const std::string& text)
 
 Line::Line(Form& form, const ControlDefinition& d) : Control(form, d)
 {
-    const QLine line(pixels(double(d.integer("X1"))), pixels(double(d.integer("Y1"))), pixels(double(d.integer("X2"))),
-                     pixels(double(d.integer("Y2"))));
-    m_widget = new LineWidget(form.widget()->client(), line, colour_of(d.integer("BorderColor", 0x80000008)));
+    const QPoint a(pixels(double(d.integer("X1"))), pixels(double(d.integer("Y1"))));
+    const QPoint b(pixels(double(d.integer("X2"))), pixels(double(d.integer("Y2"))));
+    QWidget* client = form.widget()->client();
+    // What lies outside the client area never shows.
+    m_widget = new LineWidget(client, line_runs(a, b, client->rect()), colour_of(d.integer("BorderColor", 0x80000008)));
     m_widget->setVisible(d.boolean("Visible", true));
 }
 

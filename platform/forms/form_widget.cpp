@@ -1,3 +1,4 @@
+// A program window on screen: client area and menu bar, tab order, option groups, place, activation handed on.
 #include "platform/forms/form_widget.h"
 
 #include "platform/forms/classic_palette.h"

@@ -70,15 +70,16 @@ void paint_glyph(QPainter& painter, QPoint at, const GlyphColours& colours)
 }
 
 // The focus mark: every other pixel of the rectangle's outline inverted, those whose x + y is
-// odd, so that the mark shows on any colour and its dots keep their places as it moves.
+// odd, so that the mark shows on any colour and its dots keep their places as it moves. Each
+// dot fills its own pixel, which a scale maps to the device pixels the glyph's pixels leave
+// free; a point would be drawn round the pixel's corner, half on its neighbours.
 void paint_focus_mark(QPainter& painter, const QRect& area)
 {
     painter.save();
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    painter.setPen(Qt::white);
     const auto dot = [&](int x, int y) {
         if ((x + y) % 2 != 0)
-            painter.drawPoint(x, y);
+            painter.fillRect(QRect(x, y, 1, 1), Qt::white);
     };
     for (int x = area.left(); x <= area.right(); ++x) {
         dot(x, area.top());

@@ -1,9 +1,11 @@
 #pragma once
-// The application's style, drawing controls of equal colours under one palette. Qt keeps the
-// pictures it draws for scroll bars and combo boxes in its pixmap cache, keyed by the
-// palette's identity, and every control's palette is a new one: without this a window made
-// anew would draw all its pictures again beside those of the windows before it, instead of
-// finding them, and the cache would fill up with pictures nobody looks for any more.
+// The application's style, drawing controls of equal colours under one palette. Qt's own
+// styles keep the pictures they draw for scroll bars and combo boxes in its pixmap cache,
+// keyed by the palette's identity, and every control's palette is a new one: without this a
+// window made anew would draw all its pictures again beside those of the windows before it,
+// instead of finding them, and the cache would fill up with pictures nobody looks for any
+// more. The classic style draws the program's own scroll bars and combo boxes without keeping
+// pictures: this serves those the desktop's style draws.
 
 #include <QPalette>
 #include <QProxyStyle>

@@ -1,3 +1,4 @@
+// Which Qt font draws a font object: a fonts-wine file registered, or the text calls' glyphs written as a font.
 #include "platform/gdi/font_engine.h"
 
 #include "platform/gdi/font_face.h"

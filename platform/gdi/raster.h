@@ -4,6 +4,8 @@
 #include "platform/gdi/dc.h"
 #include "platform/win_types.h"
 
+#include <functional>
+
 namespace platform {
 
 // Moves the current position; the previous one goes to `previous` when given.
@@ -27,6 +29,9 @@ COLORREF GetPixel(HDC dc, int x, int y);
 namespace raster {
 // One pen stroke from `from` up to, not including, `to`.
 void stroke_line(Surface& surface, POINT from, POINT to, COLORREF colour);
+// Each pixel that stroke puts down inside the `width` x `height` area from (0, 0), in the
+// order the pen goes.
+void for_each_line_pixel(POINT from, POINT to, int width, int height, const std::function<void(int x, int y)>& plot);
 } // namespace raster
 
 } // namespace platform

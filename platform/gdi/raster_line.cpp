@@ -1,3 +1,4 @@
+// Lines with the pen: the pixels one stroke puts down, LineTo, and the outline of Polygon.
 #include "platform/gdi/raster.h"
 
 #include "platform/gdi/floor_steps.h"
@@ -35,6 +36,19 @@ void walk(Axis major, Axis minor, Plot plot)
         plot(major.start + step * t, minor.start + minor_offset.whole());
 }
 
+// Plots (x, y) for each pixel of the stroke from `from` up to, not including, `to`, clipped to
+// the `width` x `height` area along the line's major axis only.
+template <typename Plot>
+void walk_line(POINT from, POINT to, int width, int height, Plot plot)
+{
+    const Axis x {from.x, int64_t(to.x) - from.x, width};
+    const Axis y {from.y, int64_t(to.y) - from.y, height};
+    if (std::abs(x.delta) >= std::abs(y.delta))
+        walk(x, y, [&](int64_t px, int64_t py) { plot(px, py); });
+    else
+        walk(y, x, [&](int64_t py, int64_t px) { plot(px, py); });
+}
+
 // The cells a run covers from `start` up to, not including, `end`, as [first, last), kept
 // within int without moving them across a surface of `extent` cells.
 std::pair<int, int> run_cells(int64_t start, int64_t end, int extent)
@@ -49,26 +63,31 @@ std::pair<int, int> run_cells(int64_t start, int64_t end, int extent)
 
 void raster::stroke_line(Surface& surface, POINT from, POINT to, COLORREF colour)
 {
-    const Axis x {from.x, int64_t(to.x) - from.x, surface.width()};
-    const Axis y {from.y, int64_t(to.y) - from.y, surface.height()};
-    if (x.delta == 0 && y.delta == 0)
+    if (from.x == to.x && from.y == to.y)
         return;
     // A level or upright line is one run of the pixels the walk would visit.
-    if (y.delta == 0) {
+    if (from.y == to.y) {
         const auto [x0, x1] = run_cells(from.x, to.x, surface.width());
         surface.fill_span(from.y, x0, x1, colour);
         return;
     }
-    if (x.delta == 0) {
+    if (from.x == to.x) {
         const auto [y0, y1] = run_cells(from.y, to.y, surface.height());
         surface.fill_column(from.x, y0, y1, colour);
         return;
     }
     // The minor coordinate lies between the two end points, so it fits an int.
-    if (std::abs(x.delta) >= std::abs(y.delta))
-        walk(x, y, [&](int64_t px, int64_t py) { surface.set_pixel(int(px), int(py), colour); });
-    else
-        walk(y, x, [&](int64_t py, int64_t px) { surface.set_pixel(int(px), int(py), colour); });
+    walk_line(from, to, surface.width(), surface.height(),
+              [&](int64_t px, int64_t py) { surface.set_pixel(int(px), int(py), colour); });
+}
+
+void raster::for_each_line_pixel(POINT from, POINT to, int width, int height,
+                                 const std::function<void(int x, int y)>& plot)
+{
+    walk_line(from, to, width, height, [&](int64_t px, int64_t py) {
+        if (px >= 0 && py >= 0 && px < width && py < height)
+            plot(int(px), int(py));
+    });
 }
 
 BOOL LineTo(HDC dc, int x, int y)

@@ -11,6 +11,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
 #include <stdexcept>
 
 namespace test_support {
@@ -23,8 +27,7 @@ constexpr uint32_t part_roles[] = {5, 8, 15, 16, 18, 20, 21, 22};
 
 constexpr uint32_t untouched = 0x123456; // no system colour has it
 
-} // namespace
-
+// The classic colour of an oracle `pixel`, as classic_picture tells it.
 std::optional<QRgb> classic_rgb(const std::map<uint32_t, std::set<int>>& roles, uint32_t pixel, QRgb own)
 {
     if (pixel == untouched)
@@ -39,6 +42,8 @@ std::optional<QRgb> classic_rgb(const std::map<uint32_t, std::set<int>>& roles, 
         return std::nullopt;
     return *classic.begin();
 }
+
+} // namespace
 
 QImage classic_picture(const std::string& name, QRgb own, size_t index)
 {

@@ -9,22 +9,16 @@
 #include <QPoint>
 #include <QRect>
 
-#include <cstdint>
-#include <map>
-#include <optional>
-#include <set>
 #include <string>
 
 class QWidget;
 
 namespace test_support {
 
-// The classic colour of an oracle `pixel`: that of every system colour control parts are
-// painted with which has the pixel's value among the answer's `roles`, when they agree on
-// one; `own` for 0x123456, and its inverse for the inverse.
-std::optional<QRgb> classic_rgb(const std::map<uint32_t, std::set<int>>& roles, uint32_t pixel, QRgb own);
-
-// Dump `index` of the fixture NAME.out in tests/forms/fixtures, in the classic colours.
+// Dump `index` of the fixture NAME.out in tests/forms/fixtures, in the classic colours: each
+// pixel in that of every system colour control parts are painted with which has its value
+// among the answer's system colours, when they agree on one; in `own` where it is 0x123456,
+// and in its inverse where it is the inverse. A pixel of no one such colour is an error.
 QImage classic_picture(const std::string& name, QRgb own, size_t index = 0);
 
 // The pixels of `image` as far from its nearest sides as those of a `size` picture are from

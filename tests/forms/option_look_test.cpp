@@ -7,7 +7,6 @@
 
 #include "platform/forms/form_widget.h"
 #include "tests/forms/classic_look.h"
-#include "tests/support/gdi_script.h"
 
 #include <QApplication>
 #include <QImage>
@@ -15,7 +14,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -46,21 +45,6 @@ end
 )";
 
 constexpr QRgb back = 0x8080FF;
-
-// The option's pixels, a row a line; a pixel not as expected is marked with the colour it should be.
-std::string picture(const QImage& image, const std::function<QRgb(int, int)>& expected)
-{
-    std::string rows;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb seen = image.pixel(x, y) & 0xFFFFFF;
-            rows += seen == expected(x, y) ? QString::asprintf(" %06x        ", seen).toStdString()
-                                           : QString::asprintf(" %06x!%06x", seen, expected(x, y)).toStdString();
-        }
-        rows += "\n";
-    }
-    return rows;
-}
 
 class OptionLook : public ::testing::Test {
 protected:
@@ -98,13 +82,8 @@ TEST_F(OptionLook, EveryLookIsThePlatformsGlyphInTheClassicColours)
         {"not chosen, held down", false, true, true, true},
         {"chosen, held down", true, true, true, true},
     };
-    const std::string fixture = std::string(VELMORA_FORMS_FIXTURES_DIR) + "/option-looks.out";
-    const auto roles = test_support::oracle_roles(fixture);
-    const auto dumps = test_support::oracle_dumps(fixture);
-    ASSERT_EQ(dumps.size(), 1u);
-    const test_support::OracleDump oracle = test_support::parse_dump(dumps[0]);
-    ASSERT_EQ(oracle.width, 18 * int(std::size(looks)) - 1);
-    ASSERT_EQ(oracle.height, 17);
+    const QImage oracle = test_support::classic_picture("option-looks", back);
+    ASSERT_EQ(oracle.size(), QSize(18 * int(std::size(looks)) - 1, 17));
     for (size_t i = 0; i < std::size(looks); ++i) {
         const Look& look = looks[i];
         SCOPED_TRACE(look.what);
@@ -119,19 +98,45 @@ TEST_F(OptionLook, EveryLookIsThePlatformsGlyphInTheClassicColours)
         ASSERT_EQ(option()->hasFocus(), look.focused);
         const QImage image = option()->grab().toImage();
         ASSERT_EQ(image.size(), QSize(17, 17));
-        const auto expected = [&](int x, int y) {
-            // A pixel of no role, or of roles that disagree, can match nothing.
-            return test_support::classic_rgb(roles, oracle.at(int(i) * 18 + x, y), back).value_or(0xFF000000);
-        };
-        int wrong = 0;
-        for (int y = 0; y < 17; ++y)
-            for (int x = 0; x < 17; ++x)
-                wrong += (image.pixel(x, y) & 0xFFFFFF) != expected(x, y);
-        EXPECT_EQ(wrong, 0) << picture(image, expected);
+        EXPECT_EQ(test_support::difference(oracle.copy(int(i) * 18, 0, 17, 17), image), "");
         if (look.held) {
             QTest::mouseRelease(option(), Qt::LeftButton, {}, QPoint(8, 8));
             EXPECT_TRUE(form().option("Option1").Value()) << "chosen as the mouse lets go";
         }
+    }
+}
+
+// Scaled by the desktop, the focus mark inverts the device pixels of the oracle's dots and no
+// others: none of the glyph's pixels, which would turn black or grey beside it.
+TEST_F(OptionLook, TheFocusMarkScalesWithTheGlyph)
+{
+    // The oracle's pixels that the mark changes: its focused look beside its plain one.
+    const QImage oracle = test_support::classic_picture("option-looks", back);
+    const QImage plain = oracle.copy(0, 0, 17, 17), focused = oracle.copy(36, 0, 17, 17);
+    form().option("Option1").set_Value(false);
+    for (const double scale : {1.25, 1.5, 1.75}) {
+        SCOPED_TRACE(scale);
+        form().option("Option2").widget()->setFocus();
+        const QImage before = test_support::rendered(*form().widget(), scale);
+        option()->setFocus(Qt::TabFocusReason);
+        const QImage after = test_support::rendered(*form().widget(), scale);
+        const QPoint at = option()->mapTo(form().widget(), QPoint(0, 0));
+        // Each device pixel belongs to the option's pixel its centre lies in, or to the one
+        // before where the centre lies on their border, as the painter fills whole pixels.
+        std::string rows;
+        int wrong = 0;
+        for (int y = 0; y < int(17 * scale); ++y) {
+            for (int x = 0; x < int(17 * scale); ++x) {
+                const QPoint device(int(at.x() * scale) + x, int(at.y() * scale) + y);
+                const QPoint pixel(int(std::ceil((x + 0.5) / scale)) - 1, int(std::ceil((y + 0.5) / scale)) - 1);
+                const bool changed = before.pixel(device) != after.pixel(device);
+                const bool mark = plain.pixel(pixel) != focused.pixel(pixel);
+                wrong += changed != mark;
+                rows += changed == mark ? (mark ? '#' : '.') : (changed ? '!' : '?');
+            }
+            rows += '\n';
+        }
+        EXPECT_EQ(wrong, 0) << "'#' the mark, '!' changed outside it, '?' left inside it:\n" << rows;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/forms/form_widget.h"
 #include "platform/forms/tooltip.h"
 #include "platform/forms/window_widgets.h"
+#include "platform/gdi/raster.h"
 #include "platform/gdi/text.h"
 #include "tests/support/eventually.h"
 
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -51,14 +53,24 @@ const struct TestLine {
     {"a slope", {20, 110}, {220, 170}},
 };
 
+// What only the pixel rule tells apart: a line of no length, and slopes, whose pixels are
+// GDI's nearest ones and whose end is left out, drawn backwards and steep, and running out of
+// the client area across and along.
+const TestLine rule_lines[] = {
+    {"of no length", {50, 50}, {50, 50}},
+    {"a steep slope drawn backwards", {300, 20}, {250, 90}},
+    {"out at the right", {330, 150}, {400, 185}},
+    {"steep, out at the left", {6, 120}, {-20, 190}},
+};
+
 // The lines on white under a menu bar, which puts the client area 19 pixels down: at 1.25
 // and 1.5 its rows start between two device rows.
-std::string lines_window()
+std::string lines_window(std::span<const TestLine> lines)
 {
     const auto twips = [](int pixels) { return std::to_string(pixels * 15); };
     std::string text = "form Lines\n ClientWidth = 5520\n ClientHeight = 2895\n BackColor = 0x00FFFFFF\n";
     int number = 0;
-    for (const TestLine& line : test_lines)
+    for (const TestLine& line : lines)
         text += " line Line" + std::to_string(++number) + "\n  X1 = " + twips(line.a.x()) + "\n  Y1 = " +
                 twips(line.a.y()) + "\n  X2 = " + twips(line.b.x()) + "\n  Y2 = " + twips(line.b.y()) + "\n end\n";
     return text + " menu file\n  Caption = \"File\"\n end\nend\n";
@@ -91,7 +103,7 @@ std::vector<int> ink_along(const QImage& image, qreal scale, QPoint client, QPoi
 TEST(ScaledLook, ALineIsAtLeastOneDevicePixelWideAlongItsWholeLength)
 {
     Forms forms;
-    forms.add("Lines", parse_window_definition(lines_window()), nullptr);
+    forms.add("Lines", parse_window_definition(lines_window(test_lines)), nullptr);
     Form& form = forms["Lines"];
     form.Show();
     ASSERT_TRUE(test_support::eventually([&] { return form.widget()->windowHandle()->isExposed(); }));
@@ -111,6 +123,39 @@ TEST(ScaledLook, ALineIsAtLeastOneDevicePixelWideAlongItsWholeLength)
             EXPECT_EQ(where([thickest](int n) { return n > thickest; }), 0) << "too thick, of " << ink.size();
         }
     }
+    forms.collect();
+}
+
+// Every client pixel shows at its centre the lines' ink exactly where LineTo puts a pixel of
+// one of them: each pixel of a line scales whole, as the window's pictures do.
+TEST(ScaledLook, ALineShowsThePixelsLineToPutsDown)
+{
+    std::vector<TestLine> lines(std::begin(test_lines), std::end(test_lines));
+    lines.insert(lines.end(), std::begin(rule_lines), std::end(rule_lines));
+    Forms forms;
+    forms.add("Lines", parse_window_definition(lines_window(lines)), nullptr);
+    Form& form = forms["Lines"];
+    form.Show();
+    ASSERT_TRUE(test_support::eventually([&] { return form.widget()->windowHandle()->isExposed(); }));
+    const QImage image = on_screen(*form.widget());
+    const qreal scale = form.widget()->devicePixelRatioF();
+    const QWidget& client = *form.widget()->client();
+    Surface drawn(client.width(), client.height(), RGB(255, 255, 255));
+    DeviceContext dc(drawn);
+    for (const TestLine& line : lines) {
+        MoveToEx(&dc, line.a.x(), line.a.y(), nullptr);
+        LineTo(&dc, line.b.x(), line.b.y());
+    }
+    int wrong = 0;
+    std::string first_wrong;
+    for (int y = 0; y < client.height(); ++y)
+        for (int x = 0; x < client.width(); ++x) {
+            const QPointF centre = (QPointF(client.pos() + QPoint(x, y)) + QPointF(0.5, 0.5)) * scale;
+            const bool ink = image.pixel(int(centre.x()), int(centre.y())) == QColor(Qt::black).rgb();
+            if (ink != (drawn.pixel(x, y) == RGB(0, 0, 0)) && wrong++ < 8)
+                first_wrong += " " + std::to_string(x) + "," + std::to_string(y) + (ink ? " inked" : " blank");
+        }
+    EXPECT_EQ(wrong, 0) << "client pixels unlike LineTo's:" << first_wrong;
     forms.collect();
 }
 

@@ -1,3 +1,4 @@
+// The tooltip window: its messages and tools, the delays of showing and putting away, its paint and its shape.
 #include "platform/forms/tooltip.h"
 #include "tests/support/eventually.h"
 
