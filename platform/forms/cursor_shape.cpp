@@ -1,5 +1,6 @@
 #include "platform/forms/cursor_shape.h"
 
+#include "platform/forms/application_events.h"
 #include "platform/host/window.h"
 
 #include <QCursor>
@@ -28,7 +29,7 @@ class CursorShapes final : public QObject {
 public:
     explicit CursorShapes(QObject* parent) : QObject(parent)
     {
-        qApp->installEventFilter(this);
+        watch_application_events(ApplicationWatcher::Cursor, *this);
         set_cursor_sink([this](HCURSOR cursor) { show(cursor); });
     }
     ~CursorShapes() override { set_cursor_sink(nullptr); }

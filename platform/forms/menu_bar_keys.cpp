@@ -4,6 +4,7 @@
 
 #include "platform/forms/menu_bar_keys.h"
 
+#include "platform/forms/application_events.h"
 #include "platform/forms/focus_loss.h"
 
 #include <QActionEvent>
@@ -239,9 +240,9 @@ private:
             return;
         m_watching = needed;
         if (needed)
-            qApp->installEventFilter(this);
+            watch_application_events(ApplicationWatcher::MenuKeys, *this);
         else
-            qApp->removeEventFilter(this);
+            stop_watching_application_events(*this);
     }
 
     QMenuBar& m_bar;
