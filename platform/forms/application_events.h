@@ -5,9 +5,10 @@
 //
 // Those that take events come before those that only look, so that none hears of an event
 // another then takes away; beyond that no watcher relies on another's place, as each takes
-// events no other looks at. The keyboard mode comes before the capture: a press ends the mode,
-// the focus back with its control, before the control holding the capture hears of the move
-// to it.
+// events no other looks at. The keyboard mode comes before the other menus, so that F10 or Alt
+// in one of a bar's menus ends the mode as it closes them, and before the capture: a press
+// ends the mode, the focus back with its control, before the control holding the capture
+// hears of the move to it.
 //
 // A watcher started while an event is on its way sees the events after it; one stopped sees
 // no more, that one included. Qt's own widgets add filters of theirs for a moment (a menu bar
@@ -23,6 +24,7 @@ enum class ApplicationWatcher {
     DownloadWait, // while a transfer holds the thread: refuses a drop, which cannot wait
     SessionEnd,   // always: takes the application's quit, which ends the session
     MenuKeys,     // while a menu bar's keyboard mode needs the input: the keys it ends or sends elsewhere
+    Menus,        // always: F10 or Alt in any other open menu closes it
     Capture,      // while a control holds the capture: the pointer as other widgets see it
     Cursor,       // always: a window's pointer move hands the cursor back
 };
