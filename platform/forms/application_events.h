@@ -26,7 +26,7 @@ enum class ApplicationWatcher {
     MenuKeys,     // while a menu bar's keyboard mode needs the input: the keys it ends or sends elsewhere
     Menus,        // always: F10 or Alt in any other open menu closes it
     Capture,      // while a control holds the capture: the pointer as other widgets see it
-    Cursor,       // always: a window's pointer move hands the cursor back
+    Cursor,       // while SetCursor's shape shows: a window's pointer move hands the cursor back
 };
 
 // `watcher` sees the application's events at its place until it stops or goes; watching

@@ -29,7 +29,6 @@ class CursorShapes final : public QObject {
 public:
     explicit CursorShapes(QObject* parent) : QObject(parent)
     {
-        watch_application_events(ApplicationWatcher::Cursor, *this);
         set_cursor_sink([this](HCURSOR cursor) { show(cursor); });
     }
     ~CursorShapes() override { set_cursor_sink(nullptr); }
@@ -40,6 +39,8 @@ public:
         if (!shape)
             return;
         m_set = shape;
+        // The pointer's moves matter only while a shape is set, to hand it back.
+        watch_application_events(ApplicationWatcher::Cursor, *this);
         apply();
     }
 
@@ -48,6 +49,7 @@ public:
         if (!m_set || GetCapture() != 0)
             return;
         m_set.reset();
+        stop_watching_application_events(*this);
         apply();
     }
 
