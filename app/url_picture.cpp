@@ -82,7 +82,8 @@ PictureDownload::PictureDownload(const std::string& strURL) : m_file(m_directory
         return;
     // Each block goes to the file as it is read: the body is never gathered a second time.
     read_body(strURL, [this](std::span<const uint8_t> block) { return m_file.write(block); });
-    // A download given up at the end of the session puts nothing in place, not even part of a body.
+    // Given up at the end of the session, the download leaves the file as it was: a download
+    // that failed otherwise leaves it empty.
     m_written = !http_abandoned() && m_file.commit();
 }
 

@@ -1,5 +1,6 @@
 #include "platform/forms/cursor_shape.h"
 
+#include "platform/forms/application_events.h"
 #include "platform/host/window.h"
 
 #include <QCursor>
@@ -28,7 +29,6 @@ class CursorShapes final : public QObject {
 public:
     explicit CursorShapes(QObject* parent) : QObject(parent)
     {
-        qApp->installEventFilter(this);
         set_cursor_sink([this](HCURSOR cursor) { show(cursor); });
     }
     ~CursorShapes() override { set_cursor_sink(nullptr); }
@@ -39,6 +39,8 @@ public:
         if (!shape)
             return;
         m_set = shape;
+        // The pointer's moves matter only while a shape is set, to hand it back.
+        watch_application_events(ApplicationWatcher::Cursor, *this);
         apply();
     }
 
@@ -47,6 +49,7 @@ public:
         if (!m_set || GetCapture() != 0)
             return;
         m_set.reset();
+        stop_watching_application_events(*this);
         apply();
     }
 

@@ -97,6 +97,7 @@ DisplayCheck::DisplayCheck(int argc, char** argv, std::optional<std::set<std::st
                            std::chrono::milliseconds answer_limit)
 {
     std::string chosen = option(argc, argv, "-platform");
+    const char* chosen_by = chosen.empty() ? "QT_QPA_PLATFORM" : "-platform";
     if (chosen.empty())
         chosen = environment("QT_QPA_PLATFORM");
     std::string x_display = option(argc, argv, "-display");
@@ -104,6 +105,10 @@ DisplayCheck::DisplayCheck(int argc, char** argv, std::optional<std::set<std::st
     if (x_display.empty())
         x_display = environment("DISPLAY");
     const std::vector<std::string> names = chosen.empty() ? desktop_platforms() : platform_names(chosen);
+    if (names.empty()) {
+        m_problem = std::string(chosen_by) + " holds " + quoted(chosen) + ", which names no platform";
+        return;
+    }
     if (chosen.empty() && x_display.empty() && names.size() == 1) { // no Wayland session either
         m_problem = "neither DISPLAY nor WAYLAND_DISPLAY is set";
         return;
@@ -115,13 +120,14 @@ DisplayCheck::DisplayCheck(int argc, char** argv, std::optional<std::set<std::st
 
     std::vector<std::string> failures;
     for (const std::string& name : names) {
+        const std::string key = lower(name); // Qt finds a plugin by its key in any case
         ProbeResult result;
-        if (!installed->contains(lower(name))) {
+        if (!installed->contains(key)) {
             result = {ProbeResult::Fails, missing_plugin(name, *installed)};
-        } else if (name == "xcb") {
+        } else if (key == "xcb") {
             m_x = std::make_unique<XProbe>(x_display, x_named_by, answer_limit);
             result = m_x->result();
-        } else if (name.starts_with("wayland")) {
+        } else if (key.starts_with("wayland")) {
             result = probe_wayland(answer_limit);
         } else {
             result = {ProbeResult::Opens, {}}; // a platform that needs no display of ours

@@ -2,6 +2,7 @@
 
 #include "platform/forms/download_wait.h"
 
+#include "platform/forms/application_events.h"
 #include "platform/forms/cursor_shape.h"
 #include "platform/services/http.h"
 
@@ -79,7 +80,7 @@ private:
     {
         if (m_transfers++ > 0)
             return;
-        QCoreApplication::instance()->installEventFilter(this);
+        watch_application_events(ApplicationWatcher::DownloadWait, *this);
         if (!std::exchange(m_busy_cursor, true))
             show_busy_cursor(true);
         // The cursor, and what the handler changed before it fetched, show at once.
@@ -99,7 +100,7 @@ private:
     {
         if (m_transfers == 0 || --m_transfers > 0)
             return;
-        QCoreApplication::instance()->removeEventFilter(this);
+        stop_watching_application_events(*this);
         for (auto& [context, work] : std::exchange(m_held, {}))
             if (context)
                 after_handler(context, std::move(work));

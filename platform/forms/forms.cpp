@@ -10,6 +10,7 @@
 #include "platform/forms/embedded_pictures.h"
 #include "platform/forms/form_widget.h"
 #include "platform/forms/menu_bar.h"
+#include "platform/forms/open_menus.h"
 #include "platform/forms/qt_translations.h"
 #include "platform/forms/shared_palettes.h"
 #include "platform/forms/window_widgets.h"
@@ -302,6 +303,7 @@ Forms::Forms() : m_context(std::make_unique<QObject>())
 {
     use_russian_texts();
     keep_windows_alive_in_downloads();
+    close_menus_by_keys();
     use_shared_palettes();
 }
 

@@ -4,7 +4,9 @@
 
 #include "platform/forms/menu_bar_keys.h"
 
+#include "platform/forms/application_events.h"
 #include "platform/forms/focus_loss.h"
+#include "platform/forms/open_menus.h"
 
 #include <QActionEvent>
 #include <QApplication>
@@ -87,11 +89,6 @@ protected:
     }
 
 private:
-    static bool is_plain_f10(const QKeyEvent& key)
-    {
-        return key.key() == Qt::Key_F10 && key.modifiers() == Qt::NoModifier;
-    }
-
     QMenu* dropped_menu() const
     {
         for (QAction* action : m_bar.actions())
@@ -105,7 +102,7 @@ private:
     {
         if (m_simulating || !m_bar.isVisible() || dropped_menu())
             return;
-        if (is_plain_f10(key) || key.key() == Qt::Key_Alt) {
+        if (toggles_menu_mode(key)) {
             m_start_key = key.key();
             watch();
         }
@@ -127,7 +124,7 @@ private:
             return route_release(widget, key);
         m_pressed_at[key.key()] = widget;
         // F10 or Alt in a dropped menu, a submenu's too, ends the mode.
-        if ((is_plain_f10(key) || key.key() == Qt::Key_Alt) && dropped_menu()) {
+        if (toggles_menu_mode(key) && dropped_menu()) {
             end_mode();
             return true;
         }
@@ -208,8 +205,7 @@ private:
     void end_mode()
     {
         m_start_key = 0;
-        while (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
-            menu->close();
+        close_menus();
         if (!m_bar.hasFocus())
             return;
         if (m_owner)
@@ -239,9 +235,9 @@ private:
             return;
         m_watching = needed;
         if (needed)
-            qApp->installEventFilter(this);
+            watch_application_events(ApplicationWatcher::MenuKeys, *this);
         else
-            qApp->removeEventFilter(this);
+            stop_watching_application_events(*this);
     }
 
     QMenuBar& m_bar;

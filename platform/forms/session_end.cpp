@@ -2,6 +2,7 @@
 
 #include "platform/forms/session_end.h"
 
+#include "platform/forms/application_events.h"
 #include "platform/forms/display_loss.h"
 #include "platform/forms/download_wait.h"
 #include "platform/forms/forms.h"
@@ -44,9 +45,10 @@ SessionEnd::SessionEnd(Forms& forms) : m_forms(forms)
 {
     m_signals = new SessionSignals(this, [this] { request(); });
     // The session manager's die message comes as a quit, and so does Qt's own at the end of the
-    // session; its request to save (commitDataRequest) comes for a checkpoint too, and is left
-    // alone.
-    QCoreApplication::instance()->installEventFilter(this);
+    // session: taken on its way to the application, which would close each window itself, any
+    // of them free to refuse. The request to save (commitDataRequest) comes for a checkpoint
+    // too, and is left alone.
+    watch_application_events(ApplicationWatcher::SessionEnd, *this);
     // A quit that came some other way: the loop has ended, so nothing is under way.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
         if (!m_forms.ended())

@@ -1,6 +1,7 @@
 #include "platform/forms/user_control_widget.h"
 
 #include "platform/gdi/colour.h"
+#include "platform/forms/application_events.h"
 #include "platform/forms/cursor_shape.h"
 #include "platform/forms/download_wait.h"
 #include "platform/forms/virtual_keys.h"
@@ -68,7 +69,7 @@ UserControlWidget::UserControlWidget(UserControl& host, QWidget* parent) : QWidg
 UserControlWidget::~UserControlWidget()
 {
     let_capture_go();
-    qApp->removeEventFilter(this); // also when the window went first, taking its capture along
+    stop_watching_application_events(*this); // also when the window went first, taking its capture along
     set_window_backend(m_host.hWnd(), nullptr);
     m_host.set_site(nullptr);
 }
@@ -125,10 +126,10 @@ void UserControlWidget::capture_changed(bool captured)
     // that other widgets of the program get are passed on here instead; while a mouse button
     // is held, the window system keeps the pointer's events here anyway.
     if (captured) {
-        qApp->installEventFilter(this);
+        watch_application_events(ApplicationWatcher::Capture, *this);
         return;
     }
-    qApp->removeEventFilter(this);
+    stop_watching_application_events(*this);
     // Once the handler that let it go has returned: a window may take the capture meanwhile.
     after_handler(qApp, [] { hand_back_cursor(); });
 }

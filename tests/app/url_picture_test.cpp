@@ -277,8 +277,8 @@ TEST_F(UrlPictureTest, AFailedWriteLeavesThePreviousFile)
 }
 
 // Downloads given up at the end of the session: the one under way, part of whose body had
-// been written, and every later one give the empty picture at once and leave the file as it
-// was, with nothing beside it.
+// come, and every later one give the empty picture at once and leave the file as it was,
+// with nothing beside it.
 TEST_F(UrlPictureTest, ADownloadGivenUpLeavesThePreviousFile)
 {
     ASSERT_TRUE(app::URLPicture(url("/gif")));

@@ -69,17 +69,19 @@ def listening(stack, family, address):
 def on_terminating_server(program_path, work, artifacts):
     """Xvfb with -terminate exits when its last client leaves: the program must still come up on it
     and end on SIGTERM with status 0."""
-    number = unused_display_number()
     ready_read, ready_write = os.pipe()
     with contextlib.ExitStack() as stack:
         log = stack.enter_context(open(os.path.join(artifacts, "xvfb-terminate.log"), "ab"))
-        server = subprocess.Popen(["Xvfb", f":{number}", "-terminate", "-nolisten", "tcp", "-screen", "0",
-                                   "1024x768x24", "-displayfd", str(ready_write)], pass_fds=(ready_write,),
+        # Without a number the server takes the first free one itself, which no run beside this
+        # one can take meanwhile.
+        server = subprocess.Popen(["Xvfb", "-terminate", "-nolisten", "tcp", "-screen", "0", "1024x768x24",
+                                   "-displayfd", str(ready_write)], pass_fds=(ready_write,),
                                   stdin=subprocess.DEVNULL, stdout=log, stderr=log, preexec_fn=die_with_driver)
         stack.callback(stop_process, server)
         os.close(ready_write)
         with os.fdopen(ready_read) as ready:  # the server writes its number once it listens
-            if not ready.readline().strip():
+            number = ready.readline().strip()
+            if not number:
                 raise Failure("Xvfb -terminate did not start")
         env = environment_without(BARE, work, DISPLAY=f":{number}", QT_QPA_PLATFORM="xcb", HOME=work, TMPDIR=work)
         output = stack.enter_context(open(os.path.join(artifacts, "velmora-run-terminate.log"), "wb"))

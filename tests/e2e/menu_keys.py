@@ -1,5 +1,5 @@
-"""Under a window manager, with real keys given quickly one after another: F10 in a dropped menu
-closes it and the next keys type into the site box; the menu bar's keyboard mode ends when
+"""Under a window manager, with real keys given quickly one after another: F10 in a dropped menu,
+or in the site box's menu, closes it and the next keys type into the site box; the menu bar's keyboard mode ends when
 another program's window is active for a moment only; Alt with a letter types nothing; Shift+F10
 and the Menu key open the site box's menu at its caret; and a window of the program closed
 after another program's window was active leaves the activation to the window manager."""
@@ -12,9 +12,10 @@ SITE_BOX_AREA = (53, 96, 281, 25)
 
 def check(session, other_program, to_info):
     """`to_info`: the menu bar's keys to the information window."""
-    dropped_menus_close(session)
+    menus_close(session, ["F10", "Down"], "the bar's first menu", "hi")
     alt_letters_type_nothing(session)
     context_menus_at_the_caret(session)
+    menus_close(session, ["shift+F10"], "the site box's menu", "pq")
     quick_switches_end_the_keyboard_mode(session, other_program)
     closing_after_another_program(session, other_program, to_info)
 
@@ -37,18 +38,18 @@ def expect_no_menu(session, before, after):
         raise Failure(f"after {after} the menu bar is still in its keyboard mode")
 
 
-def dropped_menus_close(session):
-    """F10 and Down drop the first menu; F10 (or Alt) there closes it, ends the mode, and the
+def menus_close(session, opening, menu, letters):
+    """The keys `opening` open `menu`; F10 (or Alt) there closes it, ends the menu mode, and the
     next letter types into the site box, all given in one go."""
-    for letter, closing in zip("hi", ["F10", "alt"]):
+    for letter, closing in zip(letters, ["F10", "alt"]):
         before = window_ids(session)
-        session.x.key("F10", "Down")
-        wait_for("the first menu to drop", lambda: new_windows(session, before), 5, interval=0.1)
+        session.x.key(*opening)
+        wait_for(f"{menu} to open", lambda: new_windows(session, before), 5, interval=0.1)
         session.x.key(closing)
         session.x.type(letter)
         session.typed += letter
-        expect_no_menu(session, before, f"{closing} in a dropped menu")
-        session.expect_site(f"the typed {letter!r}", f"{closing} in a dropped menu")
+        expect_no_menu(session, before, f"{closing} in {menu}")
+        session.expect_site(f"the typed {letter!r}", f"{closing} in {menu}")
 
 
 def alt_letters_type_nothing(session):

@@ -239,6 +239,10 @@ TEST(DisplayCheckTest, SaysWhichDisplayCannotBeOpenedWithinItsTimeAndLetsAPlatfo
          {"no platform plugin \"wayland\"", "DISPLAY is not set"}, no_wayland},
         {"a platform that is not installed", {}, Env("velmora-none"), live, {},
          {"Qt has no platform plugin \"velmora-none\" (it has ", "offscreen", "xcb"}, std::nullopt},
+        // Qt finds a platform by its name whatever its letters' case.
+        {"X named in capitals", {}, Env("XCB"), x, {}, {x_named + "DISPLAY"}},
+        {"Wayland named in capitals", {}, Env("Wayland"), {}, Env("wayland-dead"), {wayland_named}},
+        {"no platform named at all", {}, Env(";"), live, {}, {"QT_QPA_PLATFORM holds \";\", which names no platform"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

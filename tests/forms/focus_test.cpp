@@ -404,6 +404,35 @@ TEST_F(KeyboardModeTest, F10OrAltClosesEveryMenuDroppedByAClick)
     }
 }
 
+// F10 and Alt close a text box's menu as they close the bar's, in a window with a menu bar or
+// without one, and the box types again; the bar stays as it was.
+TEST_F(KeyboardModeTest, F10OrAltClosesATextBoxsMenu)
+{
+    for (const char* window : {"Main", "Other"}) {
+        TextBox& box = forms[window].text(std::string(window) == "Main" ? "Site" : "Text1");
+        // To the window, which hands a key on to its open menu (offscreen leaves the keys with no
+        // window once a menu that had them closes).
+        const auto press = [this, window](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+            QTest::keyClick(forms[window].widget()->windowHandle(), key, modifiers);
+            QCoreApplication::processEvents();
+        };
+        for (const auto& [way, name] : {std::pair {Qt::Key_F10, "F10"}, std::pair {Qt::Key_Alt, "Alt"}}) {
+            SCOPED_TRACE(std::string(name) + " in " + window);
+            activate(window);
+            box.set_Text("");
+            box.widget()->setFocus();
+            ASSERT_TRUE(test_support::eventually([&box] { return box.widget()->hasFocus(); }));
+            press(Qt::Key_F10, Qt::ShiftModifier);
+            ASSERT_NE(QApplication::activePopupWidget(), nullptr) << "no menu open";
+            press(way);
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the menu is still open";
+            EXPECT_FALSE(bar().activeAction());
+            press(Qt::Key_X);
+            EXPECT_EQ(box.Text(), "x");
+        }
+    }
+}
+
 // The window system taking the focus from the window ends the mode at once, menus and all,
 // though Qt hears of no deactivation when the focus comes straight back. A keyboard grab, as
 // a menu makes when it drops, is no loss, nor is a report of where the pointer is.
