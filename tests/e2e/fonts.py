@@ -7,7 +7,7 @@ import os
 import time
 
 from driver import MAIN_CLIENT, PREFIX, SEARCH_BUTTON, SEARCH_CLIENT, SEARCH_WINDOW_TITLE, SITE_BOX
-from harness import Display, Failure, Program, client_point, wait_for
+from harness import Failure, client_point, wait_for
 
 FONTS_WINE = "/usr/share/wine/fonts"
 FONT_FILE = "ms_sans_serif.ttf"
@@ -64,16 +64,10 @@ def require_ink(screen, window, client_height, area, what):
         raise Failure(f"{what} shows {count} pixels of its text's colour: it is blank")
 
 
-def texts_show_with_half_a_font(program_path, work, artifacts, seed):
+def texts_show_with_half_a_font(program_path, work, artifacts, seeded_run):
     """Under an X server: the address label, a typed site and the search prompt show."""
     folder = font_folder(work, cut_to_half)
-    display = Display(work, artifacts)
-    program = None
-    try:
-        display.start()
-        program = Program(program_path, work, artifacts, display, None)
-        seed(program)
-        program.start("fonts-half", {"VELMORA_FONT_DIR": folder})
+    with seeded_run(work, artifacts, program_path, "fonts-half", env={"VELMORA_FONT_DIR": folder}) as (display, program):
 
         def main_window():
             program.alive()
@@ -96,10 +90,6 @@ def texts_show_with_half_a_font(program_path, work, artifacts, seed):
         time.sleep(0.3)
         screen = display.screenshot("fonts-half-search")
         require_ink(screen, search, SEARCH_CLIENT[1], SEARCH_PROMPT, "the search prompt")
-    finally:
-        if program:
-            program.stop()
-        display.stop()
     with open(program.log_path, encoding="utf-8", errors="replace") as f:
         named_once(f.read(), os.path.join(folder, FONT_FILE))
 
@@ -113,12 +103,12 @@ def fifo_does_not_hang(program_path, work, artifacts, offscreen_still_runs):
     named_once(said, os.path.join(folder, FONT_FILE))
 
 
-def cases(program_path, artifacts, seed, offscreen_still_runs):
-    """(title, case taking a fresh work folder) for session_test.py, whose settings seed and offscreen
+def cases(program_path, artifacts, seeded_run, offscreen_still_runs):
+    """(title, case taking a fresh work folder) for session_test.py, whose seeded run and offscreen
     start they use."""
     return [
         ("started with MS Sans Serif cut to half", lambda work: texts_show_with_half_a_font(
-            program_path, work, artifacts, seed)),
+            program_path, work, artifacts, seeded_run)),
         ("started with a FIFO in MS Sans Serif's place", lambda work: fifo_does_not_hang(
             program_path, work, artifacts, offscreen_still_runs)),
     ]

@@ -104,16 +104,17 @@ def wait_end(program, timeout=15):
 
 
 @contextlib.contextmanager
-def seeded_run(work, artifacts, program_path, run, proxy=None):
-    """The program started on an X server of its own with settings of a run used before; its
-    sanitizer report must be empty once the case is done with it."""
+def seeded_run(work, artifacts, program_path, run, proxy=None, env=None):
+    """The program started on an X server of its own with settings of a run used before, and
+    `env` added to its environment; its sanitizer report must be empty once the case is done
+    with it."""
     display = Display(work, artifacts)
     program = None
     try:
         display.start()
         program = Program(program_path, work, artifacts, display, proxy)
         seed(program)
-        program.start(run)
+        program.start(run, env)
         yield display, program
         report = program.sanitizer_report()
         if report:
@@ -211,7 +212,7 @@ def main():
     cases += failed_starts(program_path, args.artifacts)
     cases.append(("started with QT_QPA_PLATFORM=offscreen and no display", lambda work: offscreen_still_runs(
         program_path, work)))
-    cases += fonts.cases(program_path, args.artifacts, seed, offscreen_still_runs)
+    cases += fonts.cases(program_path, args.artifacts, seeded_run, offscreen_still_runs)
     failed = 0
     for title, case in cases:
         work = tempfile.mkdtemp(prefix="velmora-session.")
